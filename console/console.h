@@ -1,0 +1,87 @@
+// The text console shared by the three programs: one 80x25 colour text screen written at a cursor,
+// and a keyboard read key by key or line by line. Rows and columns count from 1.
+//
+// A program calls start_console first and leaves through end_program. On a terminal (standard input
+// and output both terminals) the screen is drawn full-screen; otherwise the console runs in stream
+// mode: every byte of standard input is a key, nothing is drawn while the program runs, and running
+// out of input while a key is awaited ends the program with exit status 2. At every end the last
+// screen is written to standard output as UTF-8 text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+constexpr int SCREEN_ROWS = 25;
+constexpr int SCREEN_COLUMNS = 80;
+
+// Key codes as the programs see them. A key without a character arrives as EXTENDED_KEY, then its
+// scan code at the next get_key.
+constexpr int EXTENDED_KEY = 0;
+constexpr int BACKSPACE_KEY = 8;
+constexpr int TAB_KEY = 9;
+constexpr int ENTER_KEY = 13;
+constexpr int ESCAPE_KEY = 27;
+
+constexpr int SCAN_F1 = 59; // F1 to F10 are 59 to 68
+constexpr int SCAN_HOME = 71;
+constexpr int SCAN_UP = 72;
+constexpr int SCAN_PAGE_UP = 73;
+constexpr int SCAN_LEFT = 75;
+constexpr int SCAN_RIGHT = 77;
+constexpr int SCAN_END = 79;
+constexpr int SCAN_DOWN = 80;
+constexpr int SCAN_PAGE_DOWN = 81;
+constexpr int SCAN_INSERT = 82;
+constexpr int SCAN_DELETE = 83;
+
+// wait_key gives an extended key as EXTENDED_KEY_BASE plus its scan code.
+constexpr int EXTENDED_KEY_BASE = 256;
+
+// Exit statuses that the console itself uses.
+constexpr int EXIT_INPUT_ENDED = 2;
+constexpr int EXIT_INTERRUPTED = 130;
+
+struct TextPosition {
+    int row;
+    int column;
+};
+
+// Chooses the mode from standard input and output and installs the signal handlers. The name is
+// the program's, for the "input ended" message.
+void start_console(const char* program_name);
+
+// Restores the terminal, writes the last screen to standard output and exits with the status.
+[[noreturn]] void end_program(int exit_status);
+
+// All cells blank in the current colours; cursor at row 1, column 1.
+void clear_screen();
+// Moves the cursor, clamped into the screen; returns where it was.
+TextPosition set_text_position(int row, int column);
+TextPosition get_text_position();
+void show_cursor(bool on);
+
+// Writes code page 437 bytes from the cursor in the current colours. CR moves to column 1, LF to
+// column 1 of the next row; text wraps after column 80 and the screen scrolls up below row 25.
+// Every other byte is a character.
+void out_text(std::string_view text);
+
+// Text colour 0 to 15, 16 to 31 the same blinking (taken modulo 32); background 0 to 7 (modulo 8).
+void set_text_color(int color);
+void set_background_color(int color);
+
+// Standard output of the program: as out_text, except that BEL (7) sounds the bell and moves nothing.
+void write_standard_output(std::string_view text);
+void write_standard_output(char character);
+
+// Waits for one key without echo and returns its code, 0 to 255.
+int get_key();
+// Waits for one key and takes it whole: an extended key is EXTENDED_KEY_BASE plus its scan code.
+int wait_key();
+// Waits the seconds given; a key ends the wait early and stays waiting for the next read.
+void pause_seconds(int seconds);
+
+// Reads one line with echo at the cursor; Backspace corrects and Enter ends it, moving the cursor to
+// column 1 of the next row. At most capacity - 1 characters are kept (a key beyond that sounds the
+// bell); the buffer is always terminated. Returns the number of characters kept.
+std::size_t read_line(char* buffer, std::size_t capacity);

@@ -1,0 +1,109 @@
+// Runs a program of ours in stream mode for the whole-program tests.
+#include "run_program.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::filesystem::path make_scratch_path()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "hockey-test-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    if (made == nullptr)
+        std::abort();
+    return made;
+}
+
+void redirect(const std::filesystem::path& path, int flags, int target)
+{
+    int fd = open(path.c_str(), flags, 0600);
+    if (fd < 0 || dup2(fd, target) < 0)
+        _exit(126);
+    close(fd);
+}
+
+}
+
+ScratchDirectory::ScratchDirectory()
+    : path_(make_scratch_path())
+{
+}
+
+ScratchDirectory::~ScratchDirectory()
+{
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+        std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void write_file(const std::filesystem::path& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void write_file(const std::filesystem::path& path, const std::vector<unsigned char>& bytes)
+{
+    write_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::string read_file(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+ProgramRun run_program(const std::string& program, const std::filesystem::path& directory,
+    std::string_view keys, const std::vector<std::string>& arguments)
+{
+    ScratchDirectory io;
+    write_file(io / "keys", keys);
+    const std::filesystem::path out_path = io / "out";
+    const std::filesystem::path err_path = io / "err";
+
+    std::vector<std::string> argv_text { program };
+    argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& text : argv_text)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    pid_t child = fork();
+    if (child == 0) {
+        redirect(io / "keys", O_RDONLY, 0);
+        redirect(out_path, O_WRONLY | O_CREAT | O_TRUNC, 1);
+        redirect(err_path, O_WRONLY | O_CREAT | O_TRUNC, 2);
+        if (chdir(directory.c_str()) != 0)
+            _exit(126);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    ProgramRun run;
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child) {
+        if (WIFEXITED(status))
+            run.exit_status = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status))
+            run.exit_status = 128 + WTERMSIG(status);
+    }
+    run.screen = read_file(out_path);
+    run.error = read_file(err_path);
+    return run;
+}
+
+std::string screen_row(const std::string& screen, int row)
+{
+    std::istringstream lines(screen);
+    std::string line;
+    for (int r = 1; r <= row; ++r)
+        if (!std::getline(lines, line))
+            return "";
+    return line;
+}
