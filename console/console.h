@@ -70,7 +70,8 @@ void out_text(std::string_view text);
 void set_text_color(int color);
 void set_background_color(int color);
 
-// Standard output of the program: as out_text, except that BEL (7) sounds the bell and moves nothing.
+// Standard output of the program: as out_text, except that BEL (7) sounds the bell and moves
+// nothing.
 void write_standard_output(std::string_view text);
 void write_standard_output(char character);
 
@@ -81,7 +82,7 @@ int wait_key();
 // Waits the seconds given; a key ends the wait early and stays waiting for the next read.
 void pause_seconds(int seconds);
 
-// Reads one line with echo at the cursor; Backspace corrects and Enter ends it, moving the cursor to
-// column 1 of the next row. At most capacity - 1 characters are kept (a key beyond that sounds the
-// bell); the buffer is always terminated. Returns the number of characters kept.
+// Reads one line with echo at the cursor; Backspace corrects and Enter ends it, moving the cursor
+// to column 1 of the next row. At most capacity - 1 characters are kept (a key beyond that sounds
+// the bell); the buffer is always terminated. Returns the number of characters kept.
 std::size_t read_line(char* buffer, std::size_t capacity);

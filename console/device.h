@@ -19,8 +19,8 @@ public:
     virtual ~ConsoleDevice() = default;
     // Makes the screen visible; called before every wait for keys.
     virtual void show(const Screen& screen) = 0;
-    // Waits up to timeout_ms (negative: without limit) for keys and appends their codes, an extended
-    // key as 0 and its scan code.
+    // Waits up to timeout_ms (negative: without limit) for keys and appends their codes, an
+    // extended key as 0 and its scan code.
     virtual KeyRead read_keys(int timeout_ms, std::deque<int>& keys) = 0;
     // Gives the terminal back; safe to call twice.
     virtual void leave() = 0;

@@ -1,0 +1,90 @@
+// Finding the game's files as DOS did, without regard to the case of letters.
+#include "dos_files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool same_without_case(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    return true;
+}
+
+std::string join(std::string_view directory, std::string_view name)
+{
+    std::string path(directory);
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path += name;
+    return path;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0;
+}
+
+// The entry of the directory whose name matches without regard to case, first in byte order.
+std::optional<std::string> matching_entry(std::string_view directory, std::string_view name)
+{
+    const std::string opened = directory.empty() ? std::string(".") : std::string(directory);
+    DIR* folder = opendir(opened.c_str());
+    if (folder == nullptr)
+        return std::nullopt;
+    std::optional<std::string> best;
+    while (const dirent* entry = readdir(folder)) {
+        std::string_view candidate = entry->d_name;
+        if (same_without_case(candidate, name) && (!best || candidate < *best))
+            best = std::string(candidate);
+    }
+    closedir(folder);
+    return best;
+}
+
+}
+
+std::string find_dos_file(std::string_view directory, std::string_view name)
+{
+    std::string exact = join(directory, name);
+    if (name.empty() || name == "." || name == ".." || exists(exact))
+        return exact;
+    if (std::optional<std::string> entry = matching_entry(directory, name))
+        return join(directory, *entry);
+    return exact;
+}
+
+std::string find_dos_path(std::string_view path)
+{
+    std::string found;
+    bool matching = true;
+    std::size_t at = 0;
+    while (at < path.size()) {
+        if (path[at] == '/') {
+            found += '/';
+            ++at;
+            continue;
+        }
+        std::size_t end = std::min(path.find('/', at), path.size());
+        std::string_view component = path.substr(at, end - at);
+        if (matching) {
+            found = find_dos_file(found, component);
+            matching = exists(found);
+        } else {
+            found += component;
+        }
+        at = end;
+    }
+    return found;
+}

@@ -1,0 +1,235 @@
+// Code page 437 against Unicode.
+#include "glyphs.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace {
+
+// Glyphs of the bytes 0 to 31 and 127 to 255; 32 to 126 are ASCII.
+constexpr char32_t LOW_GLYPHS[32] = {
+    U' ',
+    U'☺',
+    U'☻',
+    U'♥',
+    U'♦',
+    U'♣',
+    U'♠',
+    U'•',
+    U'◘',
+    U'○',
+    U'◙',
+    U'♂',
+    U'♀',
+    U'♪',
+    U'♫',
+    U'☼', //
+    U'►',
+    U'◄',
+    U'↕',
+    U'‼',
+    U'¶',
+    U'§',
+    U'▬',
+    U'↨',
+    U'↑',
+    U'↓',
+    U'→',
+    U'←',
+    U'∟',
+    U'↔',
+    U'▲',
+    U'▼',
+};
+
+constexpr char32_t HIGH_GLYPHS[129] = {
+    U'⌂', //
+    U'Ç',
+    U'ü',
+    U'é',
+    U'â',
+    U'ä',
+    U'à',
+    U'å',
+    U'ç',
+    U'ê',
+    U'ë',
+    U'è',
+    U'ï',
+    U'î',
+    U'ì',
+    U'Ä',
+    U'Å', //
+    U'É',
+    U'æ',
+    U'Æ',
+    U'ô',
+    U'ö',
+    U'ò',
+    U'û',
+    U'ù',
+    U'ÿ',
+    U'Ö',
+    U'Ü',
+    U'¢',
+    U'£',
+    U'¥',
+    U'₧',
+    U'ƒ', //
+    U'á',
+    U'í',
+    U'ó',
+    U'ú',
+    U'ñ',
+    U'Ñ',
+    U'ª',
+    U'º',
+    U'¿',
+    U'⌐',
+    U'¬',
+    U'½',
+    U'¼',
+    U'¡',
+    U'«',
+    U'»', //
+    U'░',
+    U'▒',
+    U'▓',
+    U'│',
+    U'┤',
+    U'╡',
+    U'╢',
+    U'╖',
+    U'╕',
+    U'╣',
+    U'║',
+    U'╗',
+    U'╝',
+    U'╜',
+    U'╛',
+    U'┐', //
+    U'└',
+    U'┴',
+    U'┬',
+    U'├',
+    U'─',
+    U'┼',
+    U'╞',
+    U'╟',
+    U'╚',
+    U'╔',
+    U'╩',
+    U'╦',
+    U'╠',
+    U'═',
+    U'╬',
+    U'╧', //
+    U'╨',
+    U'╤',
+    U'╥',
+    U'╙',
+    U'╘',
+    U'╒',
+    U'╓',
+    U'╫',
+    U'╪',
+    U'┘',
+    U'┌',
+    U'█',
+    U'▄',
+    U'▌',
+    U'▐',
+    U'▀', //
+    U'α',
+    U'ß',
+    U'Γ',
+    U'π',
+    U'Σ',
+    U'σ',
+    U'µ',
+    U'τ',
+    U'Φ',
+    U'Θ',
+    U'Ω',
+    U'δ',
+    U'∞',
+    U'φ',
+    U'ε',
+    U'∩', //
+    U'≡',
+    U'±',
+    U'≥',
+    U'≤',
+    U'⌠',
+    U'⌡',
+    U'÷',
+    U'≈',
+    U'°',
+    U'∙',
+    U'·',
+    U'√',
+    U'ⁿ',
+    U'²',
+    U'■',
+    U'\u00A0',
+};
+
+struct Reverse {
+    char32_t character;
+    std::uint8_t code;
+};
+
+// Every glyph but the blank of byte 0, sorted by character for lookup.
+std::array<Reverse, 255> make_reverse_table()
+{
+    std::array<Reverse, 255> table {};
+    for (int code = 1; code < 256; ++code)
+        table[code - 1]
+            = { cp437_glyph(static_cast<std::uint8_t>(code)), static_cast<std::uint8_t>(code) };
+    std::sort(table.begin(), table.end(),
+        [](const Reverse& a, const Reverse& b) { return a.character < b.character; });
+    return table;
+}
+
+}
+
+char32_t cp437_glyph(std::uint8_t code)
+{
+    if (code < 32)
+        return LOW_GLYPHS[code];
+    if (code < 127)
+        return code;
+    return HIGH_GLYPHS[code - 127];
+}
+
+int cp437_from_unicode(char32_t character)
+{
+    static const std::array<Reverse, 255> table = make_reverse_table();
+    auto found = std::lower_bound(table.begin(), table.end(), character,
+        [](const Reverse& entry, char32_t wanted) { return entry.character < wanted; });
+    if (found == table.end() || found->character != character)
+        return -1;
+    return found->code;
+}
+
+void append_utf8(std::string& out, char32_t character)
+{
+    auto put = [&out](unsigned value) { out.push_back(static_cast<char>(value)); };
+    const unsigned c = static_cast<unsigned>(character);
+    if (c < 0x80) {
+        put(c);
+    } else if (c < 0x800) {
+        put(0xC0 | c >> 6);
+        put(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        put(0xE0 | c >> 12);
+        put(0x80 | (c >> 6 & 0x3F));
+        put(0x80 | (c & 0x3F));
+    } else {
+        put(0xF0 | c >> 18);
+        put(0x80 | (c >> 12 & 0x3F));
+        put(0x80 | (c >> 6 & 0x3F));
+        put(0x80 | (c & 0x3F));
+    }
+}

@@ -1,0 +1,152 @@
+#include "console.h"
+#include "device.h"
+
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Keys handed over in the batches a test gives; the screen of each show is kept.
+class ScriptedDevice : public ConsoleDevice {
+public:
+    std::deque<std::vector<int>> batches;
+    std::vector<int> timeouts;
+    int shows = 0;
+
+    void show(const Screen&) override { ++shows; }
+    KeyRead read_keys(int timeout_ms, std::deque<int>& keys) override
+    {
+        timeouts.push_back(timeout_ms);
+        if (batches.empty())
+            return timeout_ms >= 0 ? KeyRead::timed_out : KeyRead::ended;
+        for (int code : batches.front())
+            keys.push_back(code);
+        batches.pop_front();
+        return KeyRead::keys;
+    }
+    void leave() override { }
+};
+
+class ConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override { use_console_device(&device); }
+    void TearDown() override { use_console_device(nullptr); }
+    std::string row(int r) const { return screen_row_text(console_screen(), r); }
+
+    ScriptedDevice device;
+};
+
+}
+
+TEST_F(ConsoleTest, KeysTypedAheadComeInOrderAndExtendedKeysInTwoCodes)
+{
+    device.batches = { { 'a', 0, SCAN_UP, 'b' } };
+    EXPECT_EQ(get_key(), 'a');
+    EXPECT_EQ(get_key(), 0);
+    EXPECT_EQ(get_key(), SCAN_UP);
+    EXPECT_EQ(get_key(), 'b');
+    EXPECT_EQ(device.shows, 1);
+}
+
+TEST_F(ConsoleTest, WaitKeyTakesAnExtendedKeyWhole)
+{
+    device.batches = { { 0 }, { SCAN_DELETE, 'x' } };
+    EXPECT_EQ(wait_key(), EXTENDED_KEY_BASE + SCAN_DELETE);
+    EXPECT_EQ(wait_key(), 'x');
+}
+
+TEST_F(ConsoleTest, PauseEndsOnAKeyAndLeavesItWaiting)
+{
+    device.batches = { { 'k' } };
+    pause_seconds(2);
+    EXPECT_EQ(device.timeouts, std::vector<int> { 2000 });
+    pause_seconds(2); // a key is waiting: no wait at all
+    EXPECT_EQ(device.timeouts.size(), 1u);
+    EXPECT_EQ(get_key(), 'k');
+    pause_seconds(1);
+    EXPECT_EQ(device.timeouts.back(), 1000);
+}
+
+TEST_F(ConsoleTest, ReadLineEchoesCorrectsAndEndsOnTheNextRow)
+{
+    set_text_position(5, 10);
+    device.batches = { { 'a', 'b', 'c', BACKSPACE_KEY, 0, SCAN_LEFT, 'd', ENTER_KEY } };
+    char line[10];
+    EXPECT_EQ(read_line(line, sizeof line), 3u);
+    EXPECT_STREQ(line, "abd");
+    EXPECT_EQ(row(5), "         abd");
+    EXPECT_EQ(get_text_position().row, 6);
+    EXPECT_EQ(get_text_position().column, 1);
+}
+
+TEST_F(ConsoleTest, ReadLineNeverStoresPastItsCapacity)
+{
+    device.batches = { { 'a', 'b', 'c', 'd', 'e', ENTER_KEY } };
+    char line[4] = { 'x', 'x', 'x', 'x' };
+    EXPECT_EQ(read_line(line, sizeof line), 3u);
+    EXPECT_STREQ(line, "abc");
+    EXPECT_EQ(row(1), "abc");
+    EXPECT_EQ(console_screen().bells, 2u);
+}
+
+TEST_F(ConsoleTest, ReadLineBackspaceAtColumnOneReachesThePreviousRow)
+{
+    set_text_position(3, 80);
+    device.batches = { { 'a', 'b', BACKSPACE_KEY, BACKSPACE_KEY, 'z', ENTER_KEY } };
+    char line[8];
+    read_line(line, sizeof line);
+    EXPECT_STREQ(line, "z");
+    EXPECT_EQ(row(3).back(), 'z');
+    EXPECT_EQ(row(4), "");
+}
+
+TEST_F(ConsoleTest, StandardOutputAndColoursReachTheScreen)
+{
+    set_text_color(14);
+    set_background_color(1);
+    clear_screen();
+    write_standard_output("Hi\a");
+    write_standard_output('!');
+    EXPECT_EQ(row(1), "Hi!");
+    EXPECT_EQ(console_screen().bells, 1u);
+    EXPECT_EQ(console_screen().cells[0].text_color, 14);
+    EXPECT_EQ(console_screen().cells[79].background_color, 1);
+    show_cursor(false);
+    EXPECT_FALSE(console_screen().cursor_shown);
+}
+
+TEST_F(ConsoleTest, InputEndingEndsTheProgramWithStatusTwo)
+{
+    start_console("tester");
+    use_console_device(&device);
+    out_text("shown");
+    EXPECT_EXIT(get_key(), ::testing::ExitedWithCode(EXIT_INPUT_ENDED), "tester: input ended");
+}
+
+namespace {
+
+const std::string KEY_ECHO = PROGRAM_DIR "/key_echo";
+
+}
+
+// Stream mode through a real process: every byte a key, LF and CR LF one Enter, 0 an extended key.
+TEST(StreamMode, BytesBecomeKeyCodes)
+{
+    ScratchDirectory folder;
+    const ProgramRun run
+        = run_program(KEY_ECHO, folder.path(), std::string("a\n\r\n\r\0\n\0H\xE9", 10));
+    EXPECT_EQ(run.exit_status, EXIT_INPUT_ENDED);
+    EXPECT_EQ(run.error, "key_echo: input ended\n");
+    EXPECT_EQ(screen_row(run.screen, 1), "97 13 13 13 0 10 0 72 233");
+}
+
+TEST(StreamMode, ReadLineTakesTheSameBytes)
+{
+    ScratchDirectory folder;
+    const ProgramRun run = run_program(KEY_ECHO, folder.path(), "ab\bc\r\n", { "line" });
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.screen, "ac\n[ac]\n");
+}

@@ -1,0 +1,24 @@
+// A tiny console program for the stream-mode tests: shows the code of every key it reads, or with
+// the argument "line" reads one line and shows it in brackets.
+#include "console.h"
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    start_console("key_echo");
+    if (argc > 1 && std::strcmp(argv[1], "line") == 0) {
+        char line[80];
+        read_line(line, sizeof line);
+        out_text("[");
+        out_text(line);
+        out_text("]");
+        end_program(0);
+    }
+    for (;;) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%d ", get_key());
+        out_text(number);
+    }
+}
