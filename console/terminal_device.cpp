@@ -7,8 +7,11 @@
 #include <curses.h>
 
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
 
 namespace {
 
@@ -78,8 +81,18 @@ private:
     int quick_failures = 0;
 };
 
+// Glyphs go out and typed characters come in as UTF-8, also where the locale names no character
+// set.
+void use_utf8_locale()
+{
+    std::setlocale(LC_CTYPE, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 void TerminalDevice::enter()
 {
+    use_utf8_locale();
     terminal = newterm(nullptr, stdout, stdin);
     if (terminal == nullptr) {
         const char* type = std::getenv("TERM");
