@@ -16,6 +16,7 @@ std::deque<int> keys;
 std::unique_ptr<ConsoleDevice> chosen_device;
 ConsoleDevice* device = nullptr;
 const char* program = "console";
+ProgramEndHandler end_handler = nullptr;
 
 volatile std::sig_atomic_t pending_signal = 0;
 void note_signal(int number) { pending_signal = number; }
@@ -44,7 +45,8 @@ ConsoleDevice& current_device()
 [[noreturn]] void end_on_input_ended()
 {
     current_device().leave();
-    std::fprintf(stderr, "%s: input ended\n", program);
+    if (end_handler == nullptr)
+        std::fprintf(stderr, "%s: input ended\n", program);
     end_program(EXIT_INPUT_ENDED);
 }
 
@@ -97,6 +99,8 @@ void start_console(const char* program_name)
 void end_program(int exit_status)
 {
     current_device().leave();
+    if (end_handler != nullptr)
+        end_handler(exit_status);
     const std::string text = screen_as_text(screen);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
@@ -109,6 +113,8 @@ void use_console_device(ConsoleDevice* test_device)
     screen = Screen {};
     keys.clear();
 }
+
+void set_program_end_handler(ProgramEndHandler handler) { end_handler = handler; }
 
 const Screen& console_screen() { return screen; }
 

@@ -33,3 +33,9 @@ void use_console_device(ConsoleDevice* device);
 const Screen& console_screen();
 // The signal that asks the program to end, or 0.
 int pending_console_signal();
+
+// In-process harnesses (fuzzing a whole program) end a run without ending the process: when a
+// handler is set, end_program gives the terminal back, keeps the last screen unprinted and calls
+// it with the exit status. The handler must not return (it throws to the harness).
+using ProgramEndHandler = void (*)(int exit_status);
+void set_program_end_handler(ProgramEndHandler handler);

@@ -150,3 +150,26 @@ TEST(StreamMode, ReadLineTakesTheSameBytes)
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.screen, "ac\n[ac]\n");
 }
+
+namespace {
+
+struct ProgramEnded {
+    int status;
+};
+
+[[noreturn]] void throw_program_ended(int status) { throw ProgramEnded { status }; }
+
+}
+
+TEST_F(ConsoleTest, AnEndHandlerTakesTheEndOfARunInProcess)
+{
+    set_program_end_handler(throw_program_ended);
+    int status = -1;
+    try {
+        get_key(); // no keys: the input has ended
+    } catch (const ProgramEnded& ended) {
+        status = ended.status;
+    }
+    set_program_end_handler(nullptr);
+    EXPECT_EQ(status, EXIT_INPUT_ENDED);
+}
