@@ -6,6 +6,8 @@
 #include "screen.h"
 
 #include <deque>
+#include <memory>
+#include <string>
 
 enum class KeyRead {
     keys, // at least one key code was appended
@@ -25,6 +27,9 @@ public:
     // Gives the terminal back; safe to call twice.
     virtual void leave() = 0;
 };
+
+// Stream mode over the bytes given instead of standard input, for in-process harnesses.
+std::unique_ptr<ConsoleDevice> make_text_stream_device(std::string bytes);
 
 // Puts the console on a device of the caller's (tests), with a fresh screen and no waiting keys.
 // The device must outlive its use; nullptr goes back to the device start_console chose.

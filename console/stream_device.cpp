@@ -1,7 +1,10 @@
 // Stream mode: standard input is a stream of key codes, for scripts and tests.
 #include "devices.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -12,11 +15,36 @@ public:
     KeyRead read_keys(int timeout_ms, std::deque<int>& keys) override;
     void leave() override { }
 
+protected:
+    // Reads more bytes of the stream; 0 at its end.
+    virtual std::size_t read_more(unsigned char* bytes, std::size_t size);
+
 private:
     void take(unsigned char byte, std::deque<int>& keys);
 
     bool scan_code_due = false;
     bool after_carriage_return = false;
+};
+
+class TextStreamDevice : public StreamDevice {
+public:
+    explicit TextStreamDevice(std::string text)
+        : bytes(std::move(text))
+    {
+    }
+
+protected:
+    std::size_t read_more(unsigned char* out, std::size_t size) override
+    {
+        const std::size_t count = std::min(size, bytes.size() - taken);
+        std::memcpy(out, bytes.data() + taken, count);
+        taken += count;
+        return count;
+    }
+
+private:
+    std::string bytes;
+    std::size_t taken = 0;
 };
 
 // A 0 byte is an extended key whose scan code is the next byte, taken as it stands; LF is Enter,
@@ -40,6 +68,17 @@ void StreamDevice::take(unsigned char byte, std::deque<int>& keys)
     }
 }
 
+std::size_t StreamDevice::read_more(unsigned char* bytes, std::size_t size)
+{
+    for (;;) {
+        const ssize_t count = read(STDIN_FILENO, bytes, size);
+        if (count >= 0)
+            return static_cast<std::size_t>(count);
+        if (errno != EINTR || pending_console_signal() != 0)
+            return 0;
+    }
+}
+
 KeyRead StreamDevice::read_keys(int timeout_ms, std::deque<int>& keys)
 {
     // Pauses return at once: a script never waits for the clock.
@@ -47,15 +86,13 @@ KeyRead StreamDevice::read_keys(int timeout_ms, std::deque<int>& keys)
         return KeyRead::timed_out;
     const std::size_t before = keys.size();
     while (keys.size() == before) {
+        unsigned char bytes[4096];
+        const std::size_t count = read_more(bytes, sizeof bytes);
         if (pending_console_signal() != 0)
             return KeyRead::interrupted;
-        unsigned char bytes[4096];
-        const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
+        if (count == 0)
             return KeyRead::ended;
-        for (ssize_t i = 0; i < count; ++i)
+        for (std::size_t i = 0; i < count; ++i)
             take(bytes[i], keys);
     }
     return KeyRead::keys;
@@ -64,3 +101,8 @@ KeyRead StreamDevice::read_keys(int timeout_ms, std::deque<int>& keys)
 }
 
 std::unique_ptr<ConsoleDevice> make_stream_device() { return std::make_unique<StreamDevice>(); }
+
+std::unique_ptr<ConsoleDevice> make_text_stream_device(std::string bytes)
+{
+    return std::make_unique<TextStreamDevice>(std::move(bytes));
+}

@@ -173,3 +173,16 @@ TEST_F(ConsoleTest, AnEndHandlerTakesTheEndOfARunInProcess)
     set_program_end_handler(nullptr);
     EXPECT_EQ(status, EXIT_INPUT_ENDED);
 }
+
+TEST(TextStreamDevice, TakesItsBytesAsStreamModeTakesStandardInput)
+{
+    std::unique_ptr<ConsoleDevice> stream = make_text_stream_device(std::string("a\r\n\n\0\rb", 7));
+    use_console_device(stream.get());
+    std::vector<int> codes;
+    for (int i = 0; i < 5; ++i)
+        codes.push_back(get_key());
+    pause_seconds(5); // returns at once
+    codes.push_back(get_key());
+    use_console_device(nullptr);
+    EXPECT_EQ(codes, (std::vector<int> { 'a', 13, 13, 0, 13, 'b' }));
+}
