@@ -1,0 +1,158 @@
+// Record file access, the converter's failure reports and the yes/no question.
+#include "record_file.h"
+
+#include "console.h"
+#include "little_endian.h"
+#include "team_records.h"
+
+#include <cassert>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t PRINTF_BUFFER_SIZE = 1024;
+constexpr char BELL = '\a';
+
+void format_into(char (&buffer)[PRINTF_BUFFER_SIZE], const char* format, std::va_list arguments)
+{
+    if (std::vsnprintf(buffer, sizeof buffer, format, arguments) < 0)
+        buffer[0] = '\0';
+}
+
+enum class Direction { reading, writing };
+
+// Reports a record that could not be read or written and waits for a key, taken whole.
+int report_record_failure(Direction direction, std::int16_t record_number)
+{
+    write_standard_output(BELL);
+    standard_printf(direction == Direction::reading ? "Error reading record # %d\r\n"
+                                                    : "Error writing record # %d\r\n",
+        record_number);
+    write_standard_output("Press a key.\r\n");
+    return wait_key();
+}
+
+}
+
+int fold_key(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
+
+void screen_printf(const char* format, ...)
+{
+    char buffer[PRINTF_BUFFER_SIZE];
+    std::va_list arguments;
+    va_start(arguments, format);
+    format_into(buffer, format, arguments);
+    va_end(arguments);
+    out_text(buffer);
+}
+
+void standard_printf(const char* format, ...)
+{
+    char buffer[PRINTF_BUFFER_SIZE];
+    std::va_list arguments;
+    va_start(arguments, format);
+    format_into(buffer, format, arguments);
+    va_end(arguments);
+    write_standard_output(buffer);
+}
+
+std::int32_t record_offset(std::int16_t record_number, std::int16_t record_size)
+{
+    return (std::int32_t { record_number } - 1) * std::int32_t { record_size };
+}
+
+int seek_offset(std::FILE* file, std::int32_t offset)
+{
+    std::fseek(file, offset, SEEK_SET);
+    return std::ftell(file) == long { offset } ? SEEK_REACHED : SEEK_MISSED;
+}
+
+void create_record_file(const char* file_name, std::int16_t record_size)
+{
+    assert(record_size >= 2);
+    const std::size_t size = static_cast<std::size_t>(record_size);
+    auto* record = static_cast<std::uint8_t*>(std::calloc(size, 1));
+    if (record == nullptr) {
+        write_standard_output("Insufficient memory\a\r\n");
+        end_program(1);
+    }
+    write_i16le(&record[COUNT_AT], 1);
+    // A file that is left without its whole first record was not created either.
+    std::FILE* file = std::fopen(file_name, "wb");
+    bool created = file != nullptr;
+    if (created) {
+        created = std::fwrite(record, 1, size, file) == size;
+        created = std::fclose(file) == 0 && created;
+    }
+    std::free(record);
+    if (!created) {
+        standard_printf("Cannot create %s\a\r\n", file_name);
+        end_program(1);
+    }
+}
+
+std::int16_t get_record_count(std::FILE* file)
+{
+    std::uint8_t count[2] = {};
+    if (seek_offset(file, 0) == SEEK_REACHED)
+        std::fread(count, 1, sizeof count, file);
+    return read_i16le(count);
+}
+
+int get_record(
+    std::int16_t record_number, std::FILE* file, std::uint8_t* buffer, std::int16_t record_size)
+{
+    assert(record_size > 0);
+    const std::size_t size = static_cast<std::size_t>(record_size);
+    std::size_t got = 0;
+    if (seek_offset(file, record_offset(record_number, record_size)) == SEEK_REACHED)
+        got = std::fread(buffer, 1, size, file);
+    if (got == size)
+        return 0;
+    // Zero, not what an earlier record left, so that no team's bytes end up in another's record.
+    std::memset(buffer + got, 0, size - got);
+    return report_record_failure(Direction::reading, record_number);
+}
+
+int put_bytes(std::FILE* file, std::int32_t offset, const std::uint8_t* bytes, std::size_t size,
+    std::int16_t reported_as)
+{
+    if (seek_offset(file, offset) == SEEK_REACHED && std::fwrite(bytes, 1, size, file) == size
+        && std::fflush(file) == 0)
+        return RECORD_DONE;
+    report_record_failure(Direction::writing, reported_as);
+    return RECORD_FAILED;
+}
+
+int put_record(std::int16_t record_number, std::FILE* file, const std::uint8_t* buffer,
+    std::int16_t record_size)
+{
+    assert(record_size > 0);
+    return put_bytes(file, record_offset(record_number, record_size), buffer,
+        static_cast<std::size_t>(record_size), record_number);
+}
+
+int ask_yes_no(const char* question)
+{
+    screen_printf("%s (y/n) ? ", question);
+    const TextPosition field = get_text_position();
+    int answer = 0;
+    for (;;) {
+        const int key = fold_key(get_key());
+        if (key == ENTER_KEY) {
+            if (answer == 'Y' || answer == 'N') {
+                out_text("\r\n");
+                return answer == 'Y' ? 1 : 0;
+            }
+            out_text("   ");
+            set_text_position(field.row, field.column);
+            write_standard_output(BELL);
+            continue;
+        }
+        answer = key;
+        out_text(answer == 'Y' ? "Yes" : answer == 'N' ? "No " : "   ");
+        set_text_position(field.row, field.column);
+    }
+}

@@ -1,0 +1,59 @@
+// Numbered fixed-size records in a binary file, the converter's messages and its yes/no question.
+//
+// Record n (from 1) of size s starts at byte (n - 1) * s. A record that cannot be read or written
+// is reported on standard output with the bell, and the user presses a key before the run goes on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+constexpr int RECORD_DONE = 0;
+constexpr int RECORD_FAILED = 1;
+
+constexpr int SEEK_REACHED = 0;
+constexpr int SEEK_MISSED = 1;
+
+// Formats into a 1,024-byte buffer (longer text is cut to 1,023 characters) and writes it with
+// out_text. Formats are the program's own; any text from outside goes in through "%s".
+[[gnu::format(printf, 1, 2)]] void screen_printf(const char* format, ...);
+// The same onto standard output, where BEL sounds the bell.
+[[gnu::format(printf, 1, 2)]] void standard_printf(const char* format, ...);
+
+// The byte where a record starts; 32 bits hold it for every 16-bit number and size.
+std::int32_t record_offset(std::int16_t record_number, std::int16_t record_size);
+
+// Positions the stream at a byte offset from the start and reads the position back: SEEK_REACHED
+// when the stream stands there, otherwise SEEK_MISSED.
+int seek_offset(std::FILE* file, std::int32_t offset);
+
+// Creates (or empties) the file with one record, zero but for the count word, which is 1. Does not
+// return when there is no memory for the record or the file cannot be created: it reports and
+// ends the program with exit code 1.
+void create_record_file(const char* file_name, std::int16_t record_size);
+
+// The count word at byte 0. Bytes a short file lacks count as zero; nothing is reported.
+std::int16_t get_record_count(std::FILE* file);
+
+// Reads record n into the buffer: 0 when the whole record was read. Otherwise the bytes the read
+// did not supply are zero (all of them when the record's place cannot be reached), the failure is
+// reported, and the code of the key the user then pressed is returned.
+int get_record(
+    std::int16_t record_number, std::FILE* file, std::uint8_t* buffer, std::int16_t record_size);
+
+// Writes record n from the buffer and flushes it to the system: RECORD_DONE, or RECORD_FAILED
+// after the failure was reported. Nothing is written when the record's place cannot be reached.
+int put_record(std::int16_t record_number, std::FILE* file, const std::uint8_t* buffer,
+    std::int16_t record_size);
+
+// Writes bytes at an offset and flushes them, as put_record does; a failure is reported as the
+// write of record `reported_as`.
+int put_bytes(std::FILE* file, std::int32_t offset, const std::uint8_t* bytes, std::size_t size,
+    std::int16_t reported_as);
+
+// Folds a to z to A to Z; every other key code stays as it is.
+int fold_key(int key);
+
+// Asks the question with " (y/n) ? " and returns 1 for yes, 0 for no. The last Y or N typed before
+// Enter decides; Enter without one sounds the bell and waits on.
+int ask_yes_no(const char* question);

@@ -1,0 +1,267 @@
+// Record file access, the failure reports and the yes/no question, in-process on a keyboard of the
+// test's own, so that the bell can be counted.
+#include "record_file.h"
+
+#include "console.h"
+#include "device.h"
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Hands over one key per wait, so a test can tell how many keys the code under test took. When
+// the program ends it writes the first rows and the bells to standard error, for death tests.
+class KeyboardDevice : public ConsoleDevice {
+public:
+    std::string keys;
+    std::size_t taken = 0;
+    // Row 1 and the cursor column at each wait for a key.
+    std::vector<std::string> shown;
+
+    void show(const Screen& screen) override
+    {
+        shown.push_back(screen_row_text(screen, 1) + "|" + std::to_string(screen.column));
+    }
+    KeyRead read_keys(int, std::deque<int>& queue) override
+    {
+        if (taken == keys.size()) {
+            ADD_FAILURE() << "the code waited for a key more than the test gave";
+            return KeyRead::ended;
+        }
+        queue.push_back(static_cast<unsigned char>(keys[taken++]));
+        return KeyRead::keys;
+    }
+    void leave() override
+    {
+        const Screen& screen = console_screen();
+        std::fprintf(stderr, "[%s][%s] bells %u\n", screen_row_text(screen, 1).c_str(),
+            screen_row_text(screen, 2).c_str(), screen.bells);
+    }
+};
+
+class RecordFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { use_console_device(&device); }
+    void TearDown() override
+    {
+        if (file != nullptr)
+            std::fclose(file);
+        use_console_device(nullptr);
+    }
+    std::string row(int r) const { return screen_row_text(console_screen(), r); }
+    unsigned bells() const { return console_screen().bells; }
+    void open(std::string_view bytes, const char* mode = "r+b")
+    {
+        write_file(path, bytes);
+        file = std::fopen(path.c_str(), mode);
+        ASSERT_NE(file, nullptr);
+    }
+
+    KeyboardDevice device;
+    ScratchDirectory directory;
+    std::filesystem::path path = directory / "RECORDS.DAT";
+    std::FILE* file = nullptr;
+};
+
+std::string bytes_of(const std::vector<std::uint8_t>& buffer)
+{
+    return std::string(buffer.begin(), buffer.end());
+}
+
+}
+
+TEST_F(RecordFileTest, AskYesNoTakesTheLastYOrNBeforeEnter)
+{
+    struct Case {
+        std::string keys;
+        int answer;
+        unsigned bells;
+        const char* field;
+    };
+    const Case cases[] = {
+        { "y\r", 1, 0, "Yes" },
+        { "Y\r", 1, 0, "Yes" },
+        { "yn\r", 0, 0, "No" },
+        { "nY\r", 1, 0, "Yes" },
+        { "yx\rn\r", 0, 1, "No" },
+        { "\ry\r", 1, 1, "Yes" },
+        // The blanked answer stays blank: Enter beeps again until a new Y or N.
+        { "yx\r\rN\r", 0, 2, "No" },
+        // An extended key is two codes: Up (0, 'H') blanks the field, and Enter then beeps.
+        { std::string("y\0H\ry\r", 6), 1, 1, "Yes" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        use_console_device(&device);
+        device.keys = c.keys;
+        device.taken = 0;
+        EXPECT_EQ(ask_yes_no("Continue"), c.answer);
+        EXPECT_EQ(device.taken, c.keys.size());
+        EXPECT_EQ(bells(), c.bells);
+        EXPECT_EQ(row(1), std::string("Continue (y/n) ? ") + c.field);
+        EXPECT_EQ(get_text_position().row, 2);
+        EXPECT_EQ(get_text_position().column, 1);
+    }
+}
+
+TEST_F(RecordFileTest, AskYesNoShowsTheAnswerInItsFieldAndBlanksItForOtherKeys)
+{
+    device.keys = "yx\rn\r";
+    EXPECT_EQ(ask_yes_no("Go on"), 0);
+    const std::vector<std::string> want = {
+        "Go on (y/n) ?|15",
+        "Go on (y/n) ? Yes|15",
+        "Go on (y/n) ?|15",
+        "Go on (y/n) ?|15",
+        "Go on (y/n) ? No|15",
+    };
+    EXPECT_EQ(device.shown, want);
+}
+
+TEST_F(RecordFileTest, GetRecordReadsRecordNAtItsOffset)
+{
+    open("abcdEFGHijkl");
+    std::vector<std::uint8_t> buffer(4);
+    EXPECT_EQ(get_record(2, file, buffer.data(), 4), 0);
+    EXPECT_EQ(bytes_of(buffer), "EFGH");
+    EXPECT_EQ(bells(), 0u);
+    EXPECT_EQ(row(1), "");
+}
+
+TEST_F(RecordFileTest, GetRecordReportsAShortReadAndZeroesWhatItDidNotSupply)
+{
+    struct Case {
+        std::int16_t record_number;
+        std::string want;
+    };
+    const Case cases[] = {
+        { 3, std::string("ij\0\0", 4) }, // the file ends inside the record
+        { 9, std::string(4, '\0') }, // beyond the end
+        { 0, std::string(4, '\0') }, // before the start: nothing is read where the stream stood
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record_number);
+        use_console_device(&device);
+        device.keys = " ";
+        device.taken = 0;
+        open("abcdEFGHij");
+        std::vector<std::uint8_t> buffer(4, 0xEE);
+        EXPECT_EQ(get_record(c.record_number, file, buffer.data(), 4), ' ');
+        EXPECT_EQ(bytes_of(buffer), c.want);
+        EXPECT_EQ(bells(), 1u);
+        EXPECT_EQ(row(1), "Error reading record # " + std::to_string(c.record_number));
+        EXPECT_EQ(row(2), "Press a key.");
+        EXPECT_EQ(device.taken, 1u);
+        std::fclose(file);
+        file = nullptr;
+    }
+}
+
+TEST_F(RecordFileTest, TheKeyAfterAReportIsTakenWhole)
+{
+    open("ab");
+    device.keys = std::string("\0H", 2);
+    std::vector<std::uint8_t> buffer(4);
+    get_record(1, file, buffer.data(), 4);
+    EXPECT_EQ(device.taken, 2u);
+}
+
+TEST_F(RecordFileTest, PutRecordWritesAtItsOffsetAndFlushes)
+{
+    open("abcd");
+    const std::vector<std::uint8_t> record = { 'W', 'X', 'Y', 'Z' };
+    EXPECT_EQ(put_record(3, file, record.data(), 4), RECORD_DONE);
+    // Read back through a second stream while the first is still open: the bytes reached the file.
+    EXPECT_EQ(read_file(path), std::string("abcd\0\0\0\0WXYZ", 12));
+    EXPECT_EQ(bells(), 0u);
+}
+
+TEST_F(RecordFileTest, PutRecordReportsAFailedWriteAndWritesNothingElsewhere)
+{
+    struct Case {
+        const char* what;
+        const char* file_name; // "" for the scratch file
+        const char* mode;
+        std::int16_t record_number;
+    };
+    const Case cases[] = {
+        { "record 0 lies before the start", "", "r+b", 0 },
+        { "the file is open for reading only", "", "rb", 2 },
+        { "the device is full when flushed", "/dev/full", "r+b", 1 },
+    };
+    const std::vector<std::uint8_t> record = { 'W', 'X', 'Y', 'Z' };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        use_console_device(&device);
+        device.keys = "\r";
+        device.taken = 0;
+        if (*c.file_name == '\0') {
+            open("abcdefgh", c.mode);
+        } else {
+            file = std::fopen(c.file_name, c.mode);
+            ASSERT_NE(file, nullptr);
+        }
+        EXPECT_EQ(put_record(c.record_number, file, record.data(), 4), RECORD_FAILED);
+        std::fclose(file);
+        file = nullptr;
+        if (*c.file_name == '\0') {
+            EXPECT_EQ(read_file(path), "abcdefgh");
+        }
+        EXPECT_EQ(bells(), 1u);
+        EXPECT_EQ(row(1), "Error writing record # " + std::to_string(c.record_number));
+        EXPECT_EQ(row(2), "Press a key.");
+        EXPECT_EQ(device.taken, 1u);
+    }
+}
+
+TEST_F(RecordFileTest, GetRecordCountReadsTheFirstWordAndCountsMissingBytesAsZero)
+{
+    struct Case {
+        std::string bytes;
+        std::int16_t want;
+    };
+    const Case cases[] = {
+        { std::string("\x34\x12\x99", 3), 0x1234 },
+        { std::string("\xFF\xFF", 2), -1 },
+        { std::string("\x05", 1), 5 },
+        { "", 0 },
+    };
+    for (const Case& c : cases) {
+        open(c.bytes, "rb");
+        // Wherever the stream stood before, the count comes from byte 0.
+        std::fseek(file, 0, SEEK_END);
+        EXPECT_EQ(get_record_count(file), c.want);
+        std::fclose(file);
+        file = nullptr;
+    }
+    EXPECT_EQ(bells(), 0u);
+}
+
+TEST_F(RecordFileTest, CreateRecordFileWritesOneZeroRecordWithCountOne)
+{
+    write_file(path, std::string(2000, 'x'));
+    create_record_file(path.c_str(), 866);
+    std::string want(866, '\0');
+    want[0] = 1;
+    EXPECT_EQ(read_file(path), want);
+}
+
+TEST_F(RecordFileTest, CreateRecordFileEndsTheProgramWhenTheFileCannotBeCreated)
+{
+    const std::string missing = (directory / "no-such-folder" / "TEAMV3.DAT").string();
+    EXPECT_EXIT(create_record_file(missing.c_str(), 866), ::testing::ExitedWithCode(1),
+        "\\[Cannot create .*/no-such-folder/TEAMV3.DAT\\]\\[\\] bells 1");
+}
+
+TEST_F(RecordFileTest, ScreenPrintfCutsItsTextAt1023Characters)
+{
+    screen_printf("%s", std::string(2000, '*').c_str());
+    // 1023 = 12 full rows of 80 and 63 more.
+    EXPECT_EQ(get_text_position().row, 13);
+    EXPECT_EQ(get_text_position().column, 64);
+}
