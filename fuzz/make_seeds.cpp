@@ -1,0 +1,95 @@
+// make_seeds --list | TARGET FOLDER: lists the targets, each with 1 when leaks are checked, or
+// writes the seed inputs of a fuzz target, made from the sample files of tools/ and cut the way the
+// target cuts its input.
+#include "fuzz_support.h"
+#include "samples.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+namespace {
+
+using Seeds = std::vector<std::string>;
+
+std::string read_whole(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The sample files of one program, by name.
+std::map<std::string, std::string> samples(int (*writer)(const std::string&))
+{
+    ScratchFolder folder;
+    writer(".");
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        files[entry.path().filename().string()] = read_whole(entry.path());
+    return files;
+}
+
+std::string header_only_v3()
+{
+    std::string v3(866, '\0');
+    v3[0] = 1;
+    return v3;
+}
+
+Seeds team_files_seeds()
+{
+    const std::string team = samples(write_teamconv_samples)["TEAM.DAT"];
+    return { join_parts({ team, "" }), join_parts({ team, header_only_v3() }),
+        join_parts({ team.substr(0, 700), header_only_v3() + std::string(1000, 'o') }) };
+}
+
+Seeds teamconv_dialogue_seeds()
+{
+    const std::string team = samples(write_teamconv_samples)["TEAM.DAT"];
+    return { join_parts({ team, "", "a" }), join_parts({ team, header_only_v3(), "ay\r" }),
+        join_parts({ team, header_only_v3(), "an\r" }), join_parts({ team, "", "b" }),
+        join_parts({ "", "", std::string("x\0Aa", 4) }) };
+}
+
+struct Target {
+    const char* name;
+    Seeds (*seeds)();
+    // A run of a program's dialogue may end inside it, through end_program, with its files and
+    // buffers still held, as the process exit would free them: no leak check for such targets.
+    bool ends_inside_dialogue;
+};
+
+const Target TARGETS[] = {
+    { "team_files_fuzzer", team_files_seeds, true },
+    { "teamconv_dialogue_fuzzer", teamconv_dialogue_seeds, true },
+};
+
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
+        for (const Target& target : TARGETS)
+            std::printf("%s %d\n", target.name, target.ends_inside_dialogue ? 0 : 1);
+        return 0;
+    }
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_seeds --list | TARGET FOLDER\n");
+        return 2;
+    }
+    for (const Target& target : TARGETS) {
+        if (std::strcmp(argv[1], target.name) != 0)
+            continue;
+        const std::filesystem::path folder = std::filesystem::absolute(argv[2]);
+        int number = 0;
+        for (const std::string& seed : target.seeds()) {
+            std::ofstream out(folder / ("seed-" + std::to_string(++number)), std::ios::binary);
+            out.write(seed.data(), static_cast<std::streamsize>(seed.size()));
+        }
+        return 0;
+    }
+    std::fprintf(stderr, "make_seeds: no target %s\n", argv[1]);
+    return 2;
+}
