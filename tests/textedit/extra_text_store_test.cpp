@@ -1,0 +1,186 @@
+#include "extra_text_store.h"
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A store on XTRATEXT.DAT of a scratch directory.
+struct StoreFixture {
+    ScratchDirectory directory;
+    std::string path = (directory / "XTRATEXT.DAT").string();
+    ExtraTextStore store { path.c_str() };
+};
+
+std::string text_or_none(const ExtraTextStore& store, int slot)
+{
+    const char* text = store.text(slot);
+    return text == nullptr ? "(none)" : text;
+}
+
+std::vector<std::string> directory_names(const ScratchDirectory& directory)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}
+
+TEST(ExtraTextStoreSave, WritesFilledSlotsInSlotOrderAndTheEndMarker)
+{
+    StoreFixture fixture;
+    ASSERT_EQ(fixture.store.save(), SAVE_DONE);
+    EXPECT_EQ(read_file(fixture.path), "\0\0"s);
+
+    fixture.store.put_text(21, "Hello");
+    fixture.store.put_text(0, "");
+    ASSERT_EQ(fixture.store.save(), SAVE_DONE);
+    EXPECT_EQ(read_file(fixture.path),
+        "\x56\x00\x01\x00\x00"
+        "\x96\x02\x06\x00Hello\x00"
+        "\x00\x00"s);
+}
+
+TEST(ExtraTextStoreLoad, ReadsBackWhatSaveWrote)
+{
+    StoreFixture fixture;
+    fixture.store.put_text(6, "<pwp> scores on the power play");
+    fixture.store.put_text(37, "");
+    fixture.store.put_text(49, "\xAE draw \xAF");
+    ASSERT_EQ(fixture.store.save(), SAVE_DONE);
+    const std::string written = read_file(fixture.path);
+
+    ExtraTextStore reloaded(fixture.path.c_str());
+    ASSERT_EQ(reloaded.load(), LOAD_DONE);
+    for (int slot = 0; slot < TEXT_ITEM_COUNT; ++slot)
+        EXPECT_EQ(text_or_none(reloaded, slot), text_or_none(fixture.store, slot)) << slot;
+    ASSERT_EQ(reloaded.save(), SAVE_DONE);
+    EXPECT_EQ(read_file(fixture.path), written);
+}
+
+TEST(ExtraTextStoreLoad, ReadsRecordsAsTheGameAndTheEditorLeaveThem)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        std::int16_t want_result;
+        int slot;
+        std::string want_text;
+    };
+    const Case cases[] = {
+        { "second record of a number wins", "\x56\0\2\0a\0\x56\0\2\0b\0\0\0"s, LOAD_DONE, 0, "b" },
+        { "964 fills the first of its slots", "\xc4\x03\2\0x\0\0\0"s, LOAD_DONE, 6, "x" },
+        { "964 never fills the second", "\xc4\x03\2\0x\0\0\0"s, LOAD_DONE, 10, "(none)" },
+        { "a zero number ends the file", "\0\0\x56\0\2\0a\0"s, LOAD_DONE, 0, "(none)" },
+        { "an empty text is a text", "\x56\0\1\0\0\0\0"s, LOAD_DONE, 0, "" },
+        { "records before an unknown number stay", "\x56\0\2\0a\0\x01\0\2\0b\0\x57\0\2\0c\0"s,
+            LOAD_UNKNOWN_NUMBER, 0, "a" },
+        { "the rest after an unknown number is not read",
+            "\x56\0\2\0a\0\x01\0\2\0b\0\x57\0\2\0c\0"s, LOAD_UNKNOWN_NUMBER, 14, "(none)" },
+        { "a file without end marker", "\x56\0\2\0a\0"s, LOAD_DONE, 0, "a" },
+        { "a text cut short by the end", "\x56\0\x0a\0abc"s, LOAD_DONE, 0, "abc" },
+        { "a text without its zero", "\x56\0\3\0abc\x57\0\2\0d\0\0\0"s, LOAD_DONE, 0, "abc" },
+        { "a length of 0", "\x56\0\0\0\x57\0\2\0d\0\0\0"s, LOAD_DONE, 0, "" },
+        { "a number without its length", "\x56\0\2\0a\0\x57\0"s, LOAD_DONE, 14, "(none)" },
+        { "a zero inside a text ends it", "\x56\0\4\0a\0b\0\0\0"s, LOAD_DONE, 0, "a" },
+    };
+    for (const Case& c : cases) {
+        StoreFixture fixture;
+        write_file(fixture.path, c.file);
+        EXPECT_EQ(fixture.store.load(), c.want_result) << c.name;
+        EXPECT_EQ(text_or_none(fixture.store, c.slot), c.want_text) << c.name;
+    }
+}
+
+TEST(ExtraTextStoreLoad, AddsToTheSlotsAndKeepsThemWhenTheFileIsMissing)
+{
+    StoreFixture fixture;
+    fixture.store.put_text(1, "kept");
+    EXPECT_EQ(fixture.store.load(), LOAD_CANNOT_OPEN);
+    write_file(fixture.path, "\x56\0\2\0a\0\0\0"s);
+    EXPECT_EQ(fixture.store.load(), LOAD_DONE);
+    EXPECT_EQ(text_or_none(fixture.store, 0), "a");
+    EXPECT_EQ(text_or_none(fixture.store, 1), "kept");
+}
+
+TEST(ExtraTextStoreSave, ReplacesALowerCaseFileUnderItsOwnName)
+{
+    StoreFixture fixture;
+    write_file(fixture.directory / "xtratext.dat", "\x56\0\2\0a\0\0\0"s);
+    ASSERT_EQ(fixture.store.load(), LOAD_DONE);
+    EXPECT_EQ(text_or_none(fixture.store, 0), "a");
+    fixture.store.put_text(0, "b");
+    ASSERT_EQ(fixture.store.save(), SAVE_DONE);
+    EXPECT_EQ(directory_names(fixture.directory), std::vector<std::string> { "xtratext.dat" });
+    EXPECT_EQ(read_file(fixture.directory / "xtratext.dat"), "\x56\0\2\0b\0\0\0"s);
+}
+
+TEST(ExtraTextStoreSave, KeepsThePermissionsOfTheFileItReplaces)
+{
+    StoreFixture fixture;
+    write_file(fixture.path, "\0\0"s);
+    fs::permissions(
+        fixture.path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fixture.store.put_text(0, "a");
+    ASSERT_EQ(fixture.store.save(), SAVE_DONE);
+    EXPECT_EQ(fs::status(fixture.path).permissions(),
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(ExtraTextStoreSave, FailsWithoutTouchingWhatStandsUnderTheName)
+{
+    StoreFixture fixture;
+    fs::create_directory(fixture.path);
+    write_file(fs::path(fixture.path) / "inside", "old");
+    fixture.store.put_text(0, "a");
+    EXPECT_EQ(fixture.store.save(), SAVE_FAILED);
+    EXPECT_EQ(directory_names(fixture.directory), std::vector<std::string> { "XTRATEXT.DAT" });
+    EXPECT_EQ(read_file(fs::path(fixture.path) / "inside"), "old");
+}
+
+TEST(ExtraTextStoreSave, AFailedWriteLeavesTheOldFileByteForByte)
+{
+    StoreFixture fixture;
+    const std::string old_file = "\x56\0\4\0old\0\0\0"s;
+    write_file(fixture.path, old_file);
+    fixture.store.put_text(0, std::string(4000, 'n'));
+    // A file size limit makes the write of the new file fail part way.
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::int16_t result = fixture.store.save();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(result, SAVE_FAILED);
+    EXPECT_EQ(read_file(fixture.path), old_file);
+    EXPECT_EQ(directory_names(fixture.directory), std::vector<std::string> { "XTRATEXT.DAT" });
+}
+
+TEST(ExtraTextStoreSave, FailsInAFolderThatCannotBeWritten)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    StoreFixture fixture;
+    write_file(fixture.path, "\0\0"s);
+    fs::permissions(fixture.directory.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    fixture.store.put_text(0, "a");
+    EXPECT_EQ(fixture.store.save(), SAVE_FAILED);
+    fs::permissions(fixture.directory.path(), fs::perms::owner_all);
+    EXPECT_EQ(read_file(fixture.path), "\0\0"s);
+    EXPECT_EQ(directory_names(fixture.directory), std::vector<std::string> { "XTRATEXT.DAT" });
+}

@@ -1,0 +1,292 @@
+// Whole sessions of textedit in stream mode, in a folder of the invented sample files.
+#include "run_program.h"
+#include "samples.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct GameFolder {
+    ScratchDirectory directory;
+
+    GameFolder() { EXPECT_EQ(write_textedit_samples(directory.path().string()), 0); }
+    ProgramRun run(std::string_view keys) const
+    {
+        return run_program(PROGRAM_DIR "/textedit", directory.path(), keys);
+    }
+    std::string xtratext() const { return read_file(directory / "XTRATEXT.DAT"); }
+};
+
+std::string repeated(std::string_view text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+const std::string MENU_SCREEN = std::string(20, ' ') + "┌" + repeated("─", 38) + "┐\n"
+    + std::string(20, ' ') + "│           ZOVA Pro Hockey            │\n" + std::string(20, ' ')
+    + "│          Text Editing Menu           │\n" + std::string(20, ' ') + "└" + repeated("─", 38)
+    + "┘\n"
+      "\n"
+    + std::string(19, ' ') + "You May Choose From the Following Options:\n\n\n"
+    + std::string(23, ' ') + "1. Goals Scored\n\n" + std::string(23, ' ') + "2. Hits\n\n"
+    + std::string(23, ' ') + "3. Fights\n\n" + std::string(23, ' ') + "0. Exit\n\n"
+    + std::string(23, ' ') + "Press the letter of your choice:\n";
+
+// A row of the chooser's list.
+std::string list_row(int number, const char* label, const std::string& text)
+{
+    char row[100];
+    std::snprintf(row, sizeof row, "%4d. %-40s %s", number, label, text.c_str());
+    return row;
+}
+
+// XTRATEXT.DAT with one record.
+std::string one_record(std::int16_t number, const std::string& text)
+{
+    std::string bytes(4, '\0');
+    bytes[0] = static_cast<char>(number & 0xFF);
+    bytes[1] = static_cast<char>(number >> 8);
+    bytes[2] = static_cast<char>((text.size() + 1) & 0xFF);
+    bytes[3] = static_cast<char>((text.size() + 1) >> 8);
+    return bytes + text + '\0' + "\0\0"s;
+}
+
+}
+
+TEST(TextEditMenu, ShowsTheMenuAndLeavesOnZeroOrEscape)
+{
+    GameFolder folder;
+    // Other keys, Enter and an extended key only redraw; a scan code of 48 leaves like 0.
+    for (const std::string& keys : { "0"s, "\x1b"s, "5a\0H\r0"s,
+             "\0"
+             "0"s }) {
+        fs::remove(folder.directory / "XTRATEXT.DAT");
+        const ProgramRun run = folder.run(keys);
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(run.screen, MENU_SCREEN);
+        EXPECT_EQ(run.error, "");
+        // Leaving always writes the file, also when nothing was changed.
+        EXPECT_EQ(folder.xtratext(), "\0\0"s);
+    }
+}
+
+TEST(TextEditMenu, EndsWithStatusTwoWhenTheKeysRunOut)
+{
+    GameFolder folder;
+    const ProgramRun run = folder.run("x");
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.error, "textedit: input ended\n");
+    EXPECT_EQ(run.screen, MENU_SCREEN);
+    EXPECT_FALSE(fs::exists(folder.directory / "XTRATEXT.DAT"));
+}
+
+TEST(TextEditDictionaries, EndWithTheirMessageAndStatusOneWhenMissingOrTooLarge)
+{
+    struct Case {
+        const char* file;
+        std::size_t size; // 0: the file is missing
+        const char* want_message; // nullptr: the menu comes up
+    };
+    const Case cases[] = {
+        { "TXTTOK.DAT", 0, "Cannot read TXTTOK.DAT" },
+        { "TXTWRD.DAT", 0, "Cannot read TXTWRD.DAT" },
+        { "TXTTOK.DAT", 65536, "Text file too large?" },
+        { "TXTWRD.DAT", 32768, "Text file too large?" },
+        { "TXTTOK.DAT", 65535, nullptr },
+        { "TXTWRD.DAT", 32767, nullptr },
+    };
+    for (const Case& c : cases) {
+        GameFolder folder;
+        if (c.size == 0)
+            fs::remove(folder.directory / c.file);
+        else
+            write_file(folder.directory / c.file, std::string(c.size, '\0'));
+        const ProgramRun run = folder.run("0");
+        if (c.want_message == nullptr) {
+            EXPECT_EQ(run.exit_status, 0) << c.file << " " << c.size;
+            EXPECT_EQ(run.screen, MENU_SCREEN) << c.file << " " << c.size;
+            continue;
+        }
+        EXPECT_EQ(run.exit_status, 1) << c.want_message;
+        EXPECT_EQ(run.screen, std::string(c.want_message) + "\n");
+        EXPECT_FALSE(fs::exists(folder.directory / "XTRATEXT.DAT")) << c.want_message;
+    }
+}
+
+TEST(TextEditFiles, AreFoundWithoutRegardToCase)
+{
+    GameFolder folder;
+    for (const char* name : { "TXTTOK.DAT", "TXTWRD.DAT", "ACTION.DAT" }) {
+        std::string lower = name;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        fs::rename(folder.directory / name, folder.directory / lower);
+    }
+    write_file(folder.directory / "Xtratext.Dat", one_record(87, "Top shelf!"));
+    const ProgramRun run = folder.run("1");
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(screen_row(run.screen, 3),
+        "  86. 1st line of goal scoring                 <pwp> fires it past <dg> and s");
+    EXPECT_EQ(screen_row(run.screen, 17), list_row(87, "Other goals", "Top shelf!"));
+}
+
+TEST(TextEditSession, StoresAnEditMadeThroughTheChooserAndTheEditor)
+{
+    GameFolder folder;
+    // Hits, item 662, insert mode, "Wow! " before the text, store it, close the list, leave.
+    ProgramRun run = folder.run("2662\r\0RWow! \x1b"
+                                "0\r0"s);
+    ASSERT_EQ(run.exit_status, 0);
+    const std::string text = "Wow! <dld> lines up <pwp> with a big hit!";
+    EXPECT_EQ(folder.xtratext(), "\x96\x02\x2a\0"s + text + "\0\0\0"s);
+
+    run = folder.run("2");
+    EXPECT_EQ(screen_row(run.screen, 1), "Choose which text you would like to change:");
+    EXPECT_EQ(screen_row(run.screen, 3), list_row(124, "hit", "<pwp> is hammered into the boa"));
+    EXPECT_EQ(screen_row(run.screen, 4), list_row(662, "hit", "Wow! <dld> lines up <pwp> with"));
+    EXPECT_EQ(screen_row(run.screen, 22), "Enter number, or 0 when done:");
+
+    run = folder.run("~662\r");
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(screen_row(run.screen, 18), "Enter text # to encode:662");
+    EXPECT_EQ(screen_row(run.screen, 19),
+        "\\x1Wow! \\x1\\x16\\x1 lines up \\x1\\x2\\x1 with a big hit!\\x1");
+    EXPECT_EQ(screen_row(run.screen, 20), "Press a key.");
+    EXPECT_EQ(folder.xtratext(), "\x96\x02\x2a\0"s + text + "\0\0\0"s);
+}
+
+TEST(TextEditSession, EditsTheFirstOf964AndAnyGroupsNumber)
+{
+    GameFolder folder;
+    // 964 in the goal list, then a hit from the goal list, then 1012 typed with a fifth digit.
+    ProgramRun run = folder.run("1964\rX\x1b"
+                                "662\r\0S\x1b"
+                                "-5\r"s);
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(screen_row(run.screen, 9),
+        list_row(964, "2nd line - power play", "Xotc> cashes in with the man a"));
+    EXPECT_EQ(screen_row(run.screen, 13),
+        list_row(964, "2nd line goal - power play clutch", "<otc> cashes in with the man a"));
+
+    run = folder.run("1964\rX\x1b"
+                     "662\r\0S\x1b"
+                     "0\r310125\r"s);
+    EXPECT_EQ(screen_row(run.screen, 1), "Text item 1012: pwp wins fight line 1");
+    EXPECT_EQ(screen_row(run.screen, 3), "<pwp> wins the fight hands down!");
+
+    run = folder.run("1964\rX\x1b"
+                     "662\r\0S\x1b"
+                     "0\r0"s);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(folder.xtratext(),
+        "\xc4\x03\x28\0Xotc> cashes in with the man advantage!\0"
+        "\x96\x02\x24\0dld> lines up <pwp> with a big hit!\0\0\0"s);
+}
+
+TEST(TextEditEditor, ShowsTheTextAsWrappedLinesAndTheMode)
+{
+    GameFolder folder;
+    const std::string first
+        = "Coming out of the corner, " + std::string(20, 'x') + " he dekes once, dekes twice and";
+    const std::string second = "lifts a backhand over the glove of <dg>!";
+    write_file(folder.directory / "XTRATEXT.DAT", one_record(86, first + " " + second));
+
+    ProgramRun run = folder.run("186\r");
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(screen_row(run.screen, 1), "Text item 86: 1st line of goal scoring");
+    EXPECT_EQ(screen_row(run.screen, 2), "");
+    EXPECT_EQ(screen_row(run.screen, 3), first);
+    EXPECT_EQ(screen_row(run.screen, 4), second);
+    EXPECT_EQ(screen_row(run.screen, 5), "");
+    EXPECT_EQ(screen_row(run.screen, 25), "OVERWRITE");
+
+    // Twelve Deletes move the break; forty make the text one line and the second row is wiped.
+    run = folder.run("186\r" + repeated("\0S"s, 12) + "\0R"s);
+    EXPECT_EQ(screen_row(run.screen, 3), first.substr(12) + " " + second.substr(0, 7));
+    EXPECT_EQ(screen_row(run.screen, 4), second.substr(8));
+    run = folder.run("186\r" + repeated("\0S"s, 40) + "\0R"s);
+    EXPECT_EQ(screen_row(run.screen, 3), (first + " " + second).substr(40));
+    EXPECT_EQ(screen_row(run.screen, 4), "");
+    EXPECT_EQ(screen_row(run.screen, 25), "INSERT");
+}
+
+TEST(TextEditEditor, StoresTheGameTextClearedOfControlBytesAndAnEmptyText)
+{
+    GameFolder folder;
+    // Item 275 holds a tab in a literal run; 966 has bytes above 127 around its text.
+    ProgramRun run = folder.run("3275\r\x1b"
+                                "0\r1966\r"
+        + repeated("\0S"s, 60) + "\x1b" + "0\r0");
+    ASSERT_EQ(run.exit_status, 0);
+    const std::string draw = "Both players trade punches- call it a draw.";
+    EXPECT_EQ(folder.xtratext(), "\xc6\x03\x01\0\0"s + one_record(275, draw));
+}
+
+TEST(TextEditCodingView, ShowsTheTokenFormOrThatThereIsNoText)
+{
+    GameFolder folder;
+    write_file(folder.directory / "XTRATEXT.DAT", one_record(964, "Save by <OG>!\x85"));
+    struct Case {
+        std::string keys;
+        std::string want_row_19;
+    };
+    const Case cases[] = {
+        { "~964\r", "\\x1Save by \\x1\\x11\\x1!\\xff85\\x1" },
+        { "~+9641\r", "\\x1Save by \\x1\\x11\\x1!\\xff85\\x1" },
+        { "~96412\r", "No extra text." },
+        { "~\r", "No extra text." },
+        { "~86\r", "No extra text." },
+        { "~abc\r", "No extra text." },
+    };
+    for (const Case& c : cases) {
+        ProgramRun run = folder.run(c.keys);
+        EXPECT_EQ(run.exit_status, 2) << c.keys;
+        EXPECT_EQ(screen_row(run.screen, 19), c.want_row_19) << c.keys;
+        EXPECT_EQ(screen_row(run.screen, 20), "Press a key.") << c.keys;
+        // The key after the view brings the menu back.
+        run = folder.run(c.keys + "k");
+        EXPECT_EQ(run.screen, MENU_SCREEN) << c.keys;
+    }
+}
+
+TEST(TextEditSave, AFailedSaveSaysSoAndKeepsTheEdits)
+{
+    GameFolder folder;
+    fs::create_directory(folder.directory / "XTRATEXT.DAT");
+    ProgramRun run = folder.run("2662\rZ\x1b"
+                                "0\r0"s);
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(
+        screen_row(run.screen, 17), std::string(23, ' ') + "Press the letter of your choice:");
+    EXPECT_EQ(screen_row(run.screen, 18), "Cannot write XTRATEXT.DAT. Press a key.");
+
+    run = folder.run("2662\rZ\x1b"
+                     "0\r0k\x1b"
+                     "k2"s);
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(screen_row(run.screen, 4), list_row(662, "hit", "Zdld> lines up <pwp> with a bi"));
+    EXPECT_TRUE(fs::is_directory(folder.directory / "XTRATEXT.DAT"));
+    EXPECT_TRUE(fs::is_empty(folder.directory / "XTRATEXT.DAT"));
+}
+
+TEST(TextEditSave, RewritesAnExistingFileWithTheSameTexts)
+{
+    GameFolder folder;
+    const std::string file = one_record(1014, "").substr(0, 5) + one_record(66, "Ouch! <pwp>");
+    write_file(folder.directory / "XTRATEXT.DAT", file);
+    const ProgramRun run = folder.run("0");
+    EXPECT_EQ(run.exit_status, 0);
+    // Written in slot order: 66 (slot 33) before 1014 (slot 49).
+    EXPECT_EQ(
+        folder.xtratext(), one_record(66, "Ouch! <pwp>").substr(0, 16) + one_record(1014, ""));
+}

@@ -1,0 +1,279 @@
+// Loading the game's dictionaries and expanding its texts. The game never writes a dictionary
+// without its final zero, a token or word number beyond the file or an unclosed literal run, but
+// nothing here relies on that: every offset is checked against the size of its block.
+#include "dictionaries.h"
+
+#include "console.h"
+#include "dos_files.h"
+#include "little_endian.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <sys/stat.h>
+
+char text_work_buffer[TEXT_WORK_BUFFER_SIZE];
+std::uint8_t action_table[ACTION_RECORD_COUNT * ACTION_RECORD_SIZE];
+
+namespace {
+
+struct TextDictionaries {
+    std::unique_ptr<std::uint8_t[]> token_data;
+    std::size_t token_size = 0;
+    std::unique_ptr<std::uint16_t[]> token_starts;
+    std::size_t token_count = 0; // entries of token_starts
+    std::unique_ptr<std::uint8_t[]> word_data;
+    std::size_t word_size = 0;
+    std::unique_ptr<std::uint16_t[]> word_starts;
+    std::size_t word_count = 0; // words found, at most WORD_COUNT_LIMIT
+};
+
+TextDictionaries dictionaries;
+char preview[PREVIEW_LENGTH + 1];
+
+// Puts the offset after each zero from offset 1 up to the next-to-last byte into the entries from
+// `first` on, as far as `count` entries go, and returns the number of entries then in use. A zero
+// in the last byte starts nothing.
+std::size_t index_after_zeros(const std::uint8_t* data, std::size_t size, std::uint16_t* starts,
+    std::size_t first, std::size_t count)
+{
+    std::fill(starts, starts + first, 0);
+    std::size_t next = first;
+    for (std::size_t at = 1; at + 1 < size && next < count; ++at)
+        if (data[at] == 0)
+            starts[next++] = static_cast<std::uint16_t>(at + 1);
+    return next;
+}
+
+// Token strings are numbered from 1, and 0 designates the same string as 1.
+bool index_token_strings()
+{
+    const std::uint8_t* data = dictionaries.token_data.get();
+    const std::size_t size = dictionaries.token_size;
+    // One entry more than the zeros, so that a last string without its zero can be reached too.
+    const std::size_t count = static_cast<std::size_t>(std::count(data, data + size, 0)) + 2;
+    dictionaries.token_starts.reset(new (std::nothrow) std::uint16_t[count]);
+    if (!dictionaries.token_starts)
+        return false;
+    dictionaries.token_count
+        = index_after_zeros(data, size, dictionaries.token_starts.get(), 2, count);
+    return true;
+}
+
+// Words are numbered from 0.
+bool index_words()
+{
+    dictionaries.word_starts.reset(new (std::nothrow) std::uint16_t[WORD_COUNT_LIMIT]);
+    if (!dictionaries.word_starts)
+        return false;
+    dictionaries.word_count = index_after_zeros(dictionaries.word_data.get(),
+        dictionaries.word_size, dictionaries.word_starts.get(), 1, WORD_COUNT_LIMIT);
+    return true;
+}
+
+constexpr int FILE_READ = 0;
+constexpr int FILE_CANNOT_READ = 1;
+constexpr int FILE_TOO_LARGE = 2;
+constexpr int FILE_NO_MEMORY = 3;
+
+int read_dictionary_file(
+    const char* name, std::size_t limit, std::unique_ptr<std::uint8_t[]>& data, std::size_t& size)
+{
+    std::FILE* file = std::fopen(find_dos_file("", name).c_str(), "rb");
+    if (file == nullptr)
+        return FILE_CANNOT_READ;
+    struct stat status { };
+    if (fstat(fileno(file), &status) != 0 || status.st_size < 0) {
+        std::fclose(file);
+        return FILE_CANNOT_READ;
+    }
+    if (static_cast<unsigned long long>(status.st_size) > limit) {
+        std::fclose(file);
+        return FILE_TOO_LARGE;
+    }
+    size = static_cast<std::size_t>(status.st_size);
+    data.reset(new (std::nothrow) std::uint8_t[size]());
+    if (!data) {
+        std::fclose(file);
+        return FILE_NO_MEMORY;
+    }
+    const std::size_t got = std::fread(data.get(), 1, size, file);
+    std::fclose(file);
+    return got == size ? FILE_READ : FILE_CANNOT_READ;
+}
+
+[[noreturn]] void fail_dictionary(int code, const char* cannot_read_message)
+{
+    if (code == FILE_CANNOT_READ)
+        out_text(cannot_read_message);
+    else if (code == FILE_TOO_LARGE)
+        out_text("Text file too large?\r\n");
+    else {
+        out_text("Insufficient memory");
+        out_text("\r\n");
+    }
+    end_program(1);
+}
+
+void append_piece(std::size_t& length, const void* bytes, std::size_t count)
+{
+    const std::size_t room = TEXT_WORK_BUFFER_SIZE - 1 - length;
+    count = std::min(count, room);
+    std::memcpy(text_work_buffer + length, bytes, count);
+    length += count;
+    text_work_buffer[length] = '\0';
+}
+
+// The bytes of a zero-terminated piece starting at `offset` of a block, cut by the block's end.
+std::size_t piece_length(const std::uint8_t* data, std::size_t size, std::size_t offset)
+{
+    if (offset >= size)
+        return 0;
+    const void* end = std::memchr(data + offset, 0, size - offset);
+    return end == nullptr ? size - offset : static_cast<const std::uint8_t*>(end) - (data + offset);
+}
+
+void append_word(std::size_t& length, std::size_t word)
+{
+    if (word >= dictionaries.word_count)
+        return;
+    const std::uint8_t* data = dictionaries.word_data.get();
+    const std::size_t start = dictionaries.word_starts[word];
+    append_piece(length, data + start, piece_length(data, dictionaries.word_size, start));
+}
+
+void append_placeholder(std::size_t& length, int code)
+{
+    char name[16];
+    const int made = std::snprintf(name, sizeof name, "<%s>", PLACEHOLDER_NAMES[code]);
+    append_piece(length, name, static_cast<std::size_t>(made));
+}
+
+// Appends the literal run that opens at `offset` and returns the offset of the byte that ends it:
+// the closing 1, or the string's end when the run is not closed.
+std::size_t append_literal_run(std::size_t& length, std::size_t offset)
+{
+    const std::uint8_t* data = dictionaries.token_data.get();
+    std::size_t end = offset + 1;
+    while (end < dictionaries.token_size && data[end] != LITERAL_RUN && data[end] != 0)
+        ++end;
+    append_piece(length, data + offset + 1, end - offset - 1);
+    return end;
+}
+
+constexpr std::size_t EXPANSION_LIMIT = 4000;
+
+void expand_token_string(std::size_t token_number)
+{
+    if (token_number >= dictionaries.token_count)
+        return;
+    const std::uint8_t* data = dictionaries.token_data.get();
+    const std::size_t size = dictionaries.token_size;
+    std::size_t length = 0;
+    for (std::size_t at = dictionaries.token_starts[token_number];
+         at < size && data[at] != 0 && length < EXPANSION_LIMIT; ++at) {
+        const std::uint8_t code = data[at];
+        if (code == LITERAL_RUN) {
+            at = append_literal_run(length, at);
+            if (at >= size || data[at] == 0)
+                break;
+        } else if (code < FIRST_WORD_CODE)
+            append_placeholder(length, code - FIRST_PLACEHOLDER_CODE);
+        else
+            append_word(length, code - FIRST_WORD_CODE);
+    }
+}
+
+void make_preview()
+{
+    std::size_t i = 0;
+    for (; i < PREVIEW_LENGTH && text_work_buffer[i] != '\0'; ++i) {
+        const auto byte = static_cast<unsigned char>(text_work_buffer[i]);
+        preview[i] = byte < 32 || byte > 127 ? ' ' : static_cast<char>(byte);
+    }
+    preview[i] = '\0';
+}
+
+}
+
+void load_text_dictionaries()
+{
+    static const bool registered = std::atexit(free_text_dictionaries) == 0;
+    (void)registered;
+    int code = read_dictionary_file(
+        "TXTTOK.DAT", TOKEN_FILE_LIMIT, dictionaries.token_data, dictionaries.token_size);
+    if (code != FILE_READ)
+        fail_dictionary(code, "Cannot read TXTTOK.DAT\r\n");
+    if (!index_token_strings())
+        fail_dictionary(FILE_NO_MEMORY, "");
+    code = read_dictionary_file(
+        "TXTWRD.DAT", WORD_FILE_LIMIT, dictionaries.word_data, dictionaries.word_size);
+    if (code != FILE_READ)
+        fail_dictionary(code, "Cannot read TXTWRD.DAT\r\n");
+    if (!index_words())
+        fail_dictionary(FILE_NO_MEMORY, "");
+}
+
+void free_text_dictionaries()
+{
+    dictionaries.token_data.reset();
+    dictionaries.token_starts.reset();
+    dictionaries.word_data.reset();
+    dictionaries.word_starts.reset();
+    dictionaries = TextDictionaries {};
+}
+
+int use_text_dictionaries(std::string_view token_file, std::string_view word_file)
+{
+    free_text_dictionaries();
+    if (token_file.size() > TOKEN_FILE_LIMIT || word_file.size() > WORD_FILE_LIMIT)
+        return DICTIONARIES_TOO_LARGE;
+    dictionaries.token_data.reset(new (std::nothrow) std::uint8_t[token_file.size()]);
+    dictionaries.word_data.reset(new (std::nothrow) std::uint8_t[word_file.size()]);
+    if (!dictionaries.token_data || !dictionaries.word_data)
+        return DICTIONARIES_NO_MEMORY;
+    std::memcpy(dictionaries.token_data.get(), token_file.data(), token_file.size());
+    dictionaries.token_size = token_file.size();
+    std::memcpy(dictionaries.word_data.get(), word_file.data(), word_file.size());
+    dictionaries.word_size = word_file.size();
+    if (!index_token_strings() || !index_words())
+        return DICTIONARIES_NO_MEMORY;
+    return DICTIONARIES_LOADED;
+}
+
+void load_record_table(const char* file_name, std::uint16_t& record_count,
+    std::uint16_t max_records, std::uint16_t record_size, std::uint8_t* table)
+{
+    record_count = 0;
+    std::FILE* file = std::fopen(find_dos_path(file_name).c_str(), "rb");
+    if (file == nullptr)
+        return;
+    struct stat status { };
+    std::size_t records = 0;
+    if (fstat(fileno(file), &status) == 0 && status.st_size > 0 && record_size > 0)
+        records = static_cast<std::size_t>(status.st_size % 65536) / record_size;
+    if (records > max_records || records >= 32768)
+        records = max_records;
+    record_count = static_cast<std::uint16_t>(records);
+    if (records != 0)
+        (void)std::fread(table, record_size, records, file);
+    std::fclose(file);
+}
+
+const char* expand_game_text(std::int16_t text_number)
+{
+    text_work_buffer[0] = '\0';
+    preview[0] = '\0';
+    if (text_number < 0 || text_number >= ACTION_RECORD_COUNT)
+        return preview;
+    const std::int16_t token_number
+        = read_i16le(&action_table[static_cast<std::size_t>(text_number) * ACTION_RECORD_SIZE]);
+    if (token_number < 0)
+        return preview;
+    expand_token_string(static_cast<std::size_t>(token_number));
+    make_preview();
+    return preview;
+}

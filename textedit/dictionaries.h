@@ -1,0 +1,91 @@
+// The game's text dictionaries (TXTTOK.DAT, TXTWRD.DAT), its action table (ACTION.DAT) and the
+// expansion of a game text into readable text.
+//
+// A token string is a run of byte codes: 0 ends it; 1 opens and closes a run of literal characters;
+// 2 to PLACEHOLDER_COUNT + 1 name a placeholder of PLACEHOLDER_NAMES, written "<name>" in readable
+// text; the codes above name words of TXTWRD.DAT.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string_view>
+
+constexpr const char* PLACEHOLDER_NAMES[] = {
+    "pwp",
+    "pwp-1",
+    "otc",
+    "dtc",
+    "htc",
+    "vtc",
+    "otn",
+    "dtn",
+    "htn",
+    "vtn",
+    "oc",
+    "olw",
+    "orw",
+    "old",
+    "ord",
+    "og",
+    "os",
+    "dc",
+    "dlw",
+    "drw",
+    "dld",
+    "drd",
+    "dg",
+    "ds",
+    "afo",
+    "dfo",
+    "hfo",
+    "vfo",
+    "hta",
+    "shadower",
+    "shadowee",
+    "dpp",
+    "dpt",
+};
+constexpr int PLACEHOLDER_COUNT = static_cast<int>(std::size(PLACEHOLDER_NAMES));
+constexpr std::uint8_t LITERAL_RUN = 1;
+constexpr std::uint8_t FIRST_PLACEHOLDER_CODE = 2;
+constexpr std::uint8_t FIRST_WORD_CODE = FIRST_PLACEHOLDER_CODE + PLACEHOLDER_COUNT;
+constexpr int WORD_COUNT_LIMIT = 254 - PLACEHOLDER_COUNT;
+
+constexpr std::size_t TOKEN_FILE_LIMIT = 65535;
+constexpr std::size_t WORD_FILE_LIMIT = 32767;
+
+// The one text buffer of the editor, shared by the expansion, the line editor and the coding.
+constexpr std::size_t TEXT_WORK_BUFFER_SIZE = 5000;
+extern char text_work_buffer[TEXT_WORK_BUFFER_SIZE];
+
+// The action table: record n belongs to text number n; its first word is the number of the text's
+// token string, negative for no text.
+constexpr int ACTION_RECORD_COUNT = 1200;
+constexpr int ACTION_RECORD_SIZE = 8;
+extern std::uint8_t action_table[ACTION_RECORD_COUNT * ACTION_RECORD_SIZE];
+
+constexpr std::size_t PREVIEW_LENGTH = 30;
+
+// Loads TXTTOK.DAT and TXTWRD.DAT of the current directory. On failure writes the message and
+// ends the program with exit status 1.
+void load_text_dictionaries();
+// Frees the dictionaries; registered to run at program exit.
+void free_text_dictionaries();
+
+// Results of use_text_dictionaries.
+constexpr int DICTIONARIES_LOADED = 0;
+constexpr int DICTIONARIES_TOO_LARGE = 1;
+constexpr int DICTIONARIES_NO_MEMORY = 2;
+// Takes file images of TXTTOK.DAT and TXTWRD.DAT as the dictionaries, replacing any loaded before.
+int use_text_dictionaries(std::string_view token_file, std::string_view word_file);
+
+// Reads whole records of `record_size` bytes from the start of the file, at most `max_records`,
+// into `table`; sets record_count to the number read (0 when the file does not open).
+void load_record_table(const char* file_name, std::uint16_t& record_count,
+    std::uint16_t max_records, std::uint16_t record_size, std::uint8_t* table);
+
+// Expands the game's text of a text number into text_work_buffer and returns its preview: the first
+// 30 characters with every byte below 32 or above 127 shown as a blank. The preview stays valid
+// until the next expansion. A number outside the action table gives an empty text.
+const char* expand_game_text(std::int16_t text_number);

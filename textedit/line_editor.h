@@ -1,0 +1,57 @@
+// The line editor's text model: the text in text_work_buffer cut into shown lines of at most 78
+// characters, the edit position and the cursor. ExtraTextStore::edit draws it and feeds it keys.
+#pragma once
+
+#include <cstdint>
+
+constexpr int EDITOR_FIRST_ROW = 3;
+constexpr int EDITOR_MAX_LINES = 21;
+constexpr int EDITOR_LINE_WIDTH = 78;
+constexpr int EDITOR_SHORTEST_BROKEN_LINE = 41;
+constexpr int EDITOR_SHOWN_COLUMNS = 79;
+
+struct ShownLine {
+    int start; // first position
+    int width; // characters shown
+    int next; // where the next line starts: past the break character when there is one
+};
+
+struct ShownLines {
+    ShownLine lines[EDITOR_MAX_LINES];
+    int count = 0;
+};
+
+struct LineEditor {
+    int length = 0; // positions worked on: the text, and a spare end position when one is open
+    int position = 0; // where the next typed character goes
+    bool insert_mode = false;
+    // After Up, Down or Enter the cursor stands where the move put it rather than on the position.
+    bool moved_vertically = false;
+    int cursor_row = 1;
+    int cursor_column = 1;
+};
+
+// A blank, a control byte or a byte from 128 up: lines are broken there.
+bool is_break_character(std::uint8_t byte);
+
+// Takes the text (which may be text_work_buffer itself) into text_work_buffer, cut to fit and
+// cleared of control bytes, at position 0 in overwrite mode.
+void start_line_editor(LineEditor& editor, const char* text);
+
+// The shown lines of text_work_buffer, at most 21, from position 0. There is always one.
+ShownLines cut_shown_lines(const LineEditor& editor);
+
+// Brings the position into the text and places the cursor: on the shown line that holds the
+// position, or at row 1, column 1 when none does; after a vertical move at that move's row and
+// column, taking the position under it.
+void place_cursor(LineEditor& editor, const ShownLines& lines);
+
+// Puts a character at the position (inserting in insert mode) and moves past it. Refuses, giving
+// false, when the text would no longer fit in text_work_buffer.
+bool type_character(LineEditor& editor, std::uint8_t character);
+void delete_before_position(LineEditor& editor); // Backspace
+void delete_at_position(LineEditor& editor); // Delete
+void move_left(LineEditor& editor);
+void move_right(LineEditor& editor);
+// Up, Down or Enter (down to column 1) from the cursor as placed, kept within the shown lines.
+void move_vertically(LineEditor& editor, const ShownLines& lines, int key);

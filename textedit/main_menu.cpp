@@ -1,0 +1,94 @@
+// The main menu: the three groups of texts, the way out, and behind ~ the coding view that shows a
+// user's text as the game would store it.
+#include "main_menu.h"
+
+#include "console.h"
+#include "extra_text_store.h"
+#include "league_settings.h"
+#include "screen_helpers.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int CODING_VIEW_KEY = '~';
+
+void write_at(int row, int column, const std::string& text)
+{
+    set_text_position(row, column);
+    out_text(text);
+}
+
+void draw_main_menu()
+{
+    clear_screen_in_colours(league_settings().text_color, league_settings().background_color);
+    const std::string rule(38, '\xC4');
+    write_at(1, 21, "\xDA" + rule + "\xBF");
+    write_at(
+        2, 21, "\xB3" + std::string(11, ' ') + "ZOVA Pro Hockey" + std::string(12, ' ') + "\xB3");
+    write_at(
+        3, 21, "\xB3" + std::string(10, ' ') + "Text Editing Menu" + std::string(11, ' ') + "\xB3");
+    write_at(4, 21, "\xC0" + rule + "\xD9");
+    write_at(6, 20, "You May Choose From the Following Options:");
+    write_at(9, 24, "1. Goals Scored");
+    write_at(11, 24, "2. Hits");
+    write_at(13, 24, "3. Fights");
+    write_at(15, 24, "0. Exit");
+    write_at(17, 24, "Press the letter of your choice:");
+}
+
+// Bytes 32 to 127 stand as themselves, any other as \x and the byte widened as a signed one.
+std::string coded_text_for_screen(const char* coded)
+{
+    std::string shown;
+    for (const char* at = coded; *at != '\0'; ++at) {
+        const auto byte = static_cast<unsigned char>(*at);
+        if (byte >= 32 && byte <= 127) {
+            shown += static_cast<char>(byte);
+            continue;
+        }
+        char escape[8];
+        const auto widened = static_cast<std::uint16_t>(static_cast<std::int8_t>(byte));
+        std::snprintf(escape, sizeof escape, "\\x%x", static_cast<unsigned>(widened));
+        shown += escape;
+    }
+    return shown;
+}
+
+void show_coding_view(ExtraTextStore& store)
+{
+    char answer[5];
+    prompt_line("\r\nEnter text # to encode", answer, 4);
+    const char* coded = store.encode(static_cast<std::int16_t>(parse_typed_number(answer)));
+    if (coded == nullptr)
+        write_standard_output("No extra text.");
+    else
+        write_standard_output(coded_text_for_screen(coded));
+    write_standard_output("\r\nPress a key.");
+    get_key();
+}
+
+void leave(ExtraTextStore& store)
+{
+    if (store.save() == SAVE_DONE)
+        end_program(0);
+    write_standard_output("\r\nCannot write XTRATEXT.DAT. Press a key.");
+    wait_key();
+}
+
+}
+
+void run_main_menu(ExtraTextStore& store)
+{
+    for (;;) {
+        draw_main_menu();
+        const int key = get_key();
+        if (key == '0' || key == ESCAPE_KEY)
+            leave(store);
+        else if (key == CODING_VIEW_KEY)
+            show_coding_view(store);
+        else
+            store.choose(static_cast<std::int16_t>(key - '0'));
+    }
+}
