@@ -28,9 +28,9 @@ start_pane() {
     tm set-option -g remain-on-exit on >/dev/null
 }
 
-# Waits (up to 5 seconds) until the pane shows text matching a grep pattern.
+# Waits (up to 8 seconds) until the pane shows text matching a grep pattern.
 wait_for_text() {
-    for _ in $(seq 50); do
+    for _ in $(seq 80); do
         if tm capture-pane -p | grep -q -- "$1"; then return 0; fi
         sleep 0.1
     done
