@@ -53,6 +53,31 @@ Seeds teamconv_dialogue_seeds()
         join_parts({ "", "", std::string("x\0Aa", 4) }) };
 }
 
+// Two texts of the catalogue's first goal numbers, one of them empty, as the editor saves them.
+std::string extra_texts_file()
+{
+    const std::string records[] = { std::string("V\0\x0E\0<pwp> scores!\0", 18),
+        std::string("\x70\0\1\0\0", 5), std::string("\xC6\x03\x05\0Save\0", 9) };
+    std::string file;
+    for (const std::string& record : records)
+        file += record;
+    return file + std::string(2, '\0');
+}
+
+Seeds extra_text_seeds() { return { extra_texts_file(), std::string(2, '\0') }; }
+
+Seeds dictionaries_seeds()
+{
+    std::map<std::string, std::string> files = samples(write_textedit_samples);
+    return { join_parts({ files["TXTTOK.DAT"], files["TXTWRD.DAT"], files["ACTION.DAT"],
+        "Save by <OG>! <pwp><dpt> <xyz>" }) };
+}
+
+Seeds league_seeds()
+{
+    return { samples(write_textedit_samples)["LEAGUE.DAT"], std::string(452, '\x0E') };
+}
+
 struct Target {
     const char* name;
     Seeds (*seeds)();
@@ -62,6 +87,9 @@ struct Target {
 };
 
 const Target TARGETS[] = {
+    { "extra_text_fuzzer", extra_text_seeds, false },
+    { "dictionaries_fuzzer", dictionaries_seeds, false },
+    { "league_fuzzer", league_seeds, false },
     { "team_files_fuzzer", team_files_seeds, true },
     { "teamconv_dialogue_fuzzer", teamconv_dialogue_seeds, true },
 };
