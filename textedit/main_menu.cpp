@@ -20,16 +20,31 @@ void write_at(int row, int column, const std::string& text)
     out_text(text);
 }
 
+// A row of the title box: its left edge, the inside of 38 characters and its right edge.
+std::string box_row(char left, const std::string& inside, char right)
+{
+    std::string row(1, left);
+    row += inside;
+    row += right;
+    return row;
+}
+
+std::string centred(std::size_t before, const char* title, std::size_t after)
+{
+    std::string inside(before, ' ');
+    inside += title;
+    inside.append(after, ' ');
+    return inside;
+}
+
 void draw_main_menu()
 {
     clear_screen_in_colours(league_settings().text_color, league_settings().background_color);
     const std::string rule(38, '\xC4');
-    write_at(1, 21, "\xDA" + rule + "\xBF");
-    write_at(
-        2, 21, "\xB3" + std::string(11, ' ') + "ZOVA Pro Hockey" + std::string(12, ' ') + "\xB3");
-    write_at(
-        3, 21, "\xB3" + std::string(10, ' ') + "Text Editing Menu" + std::string(11, ' ') + "\xB3");
-    write_at(4, 21, "\xC0" + rule + "\xD9");
+    write_at(1, 21, box_row('\xDA', rule, '\xBF'));
+    write_at(2, 21, box_row('\xB3', centred(11, "ZOVA Pro Hockey", 12), '\xB3'));
+    write_at(3, 21, box_row('\xB3', centred(10, "Text Editing Menu", 11), '\xB3'));
+    write_at(4, 21, box_row('\xC0', rule, '\xD9'));
     write_at(6, 20, "You May Choose From the Following Options:");
     write_at(9, 24, "1. Goals Scored");
     write_at(11, 24, "2. Hits");
