@@ -72,6 +72,9 @@ mode_t mode_for(const std::string& path)
 
 bool replace_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
+    // A file that could not be opened for writing is not replaced behind its back either.
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
+        return false;
     const std::filesystem::path target(path);
     std::string temporary
         = (target.parent_path() / (target.filename().string() + ".XXXXXX")).string();

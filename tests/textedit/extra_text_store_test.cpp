@@ -171,16 +171,25 @@ TEST(ExtraTextStoreSave, AFailedWriteLeavesTheOldFileByteForByte)
     EXPECT_EQ(directory_names(fixture.directory), std::vector<std::string> { "XTRATEXT.DAT" });
 }
 
-TEST(ExtraTextStoreSave, FailsInAFolderThatCannotBeWritten)
+TEST(ExtraTextStoreSave, FailsInAFolderOrOnAFileThatCannotBeWritten)
 {
     if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
+        GTEST_SKIP() << "root writes into read-only folders and files";
+    {
+        StoreFixture fixture;
+        write_file(fixture.path, "\0\0"s);
+        fs::permissions(fixture.directory.path(), fs::perms::owner_read | fs::perms::owner_exec);
+        fixture.store.put_text(0, "a");
+        EXPECT_EQ(fixture.store.save(), SAVE_FAILED);
+        fs::permissions(fixture.directory.path(), fs::perms::owner_all);
+        EXPECT_EQ(read_file(fixture.path), "\0\0"s);
+        EXPECT_EQ(directory_names(fixture.directory), std::vector<std::string> { "XTRATEXT.DAT" });
+    }
     StoreFixture fixture;
     write_file(fixture.path, "\0\0"s);
-    fs::permissions(fixture.directory.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(fixture.path, fs::perms::owner_read);
     fixture.store.put_text(0, "a");
     EXPECT_EQ(fixture.store.save(), SAVE_FAILED);
-    fs::permissions(fixture.directory.path(), fs::perms::owner_all);
     EXPECT_EQ(read_file(fixture.path), "\0\0"s);
     EXPECT_EQ(directory_names(fixture.directory), std::vector<std::string> { "XTRATEXT.DAT" });
 }
