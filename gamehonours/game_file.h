@@ -1,0 +1,66 @@
+// The saved-game file: counting its games, reading the game list and reading one saved game. The
+// file is only ever opened for reading, and each operation closes it again before it returns.
+#pragma once
+
+#include "record_layout.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr int GAME_FILE_OK = 0;
+constexpr int GAME_FILE_OPEN_FAILED = 1; // missing, a directory, or not readable
+constexpr int GAME_FILE_READ_FAILED = 2; // opened, but a read went wrong
+
+// The count is a signed 16-bit number; a larger file counts this many and lists only these.
+constexpr std::int16_t MAX_GAMES = 32767;
+
+struct SavedGameRecord {
+    std::array<std::uint8_t, RECORD_SIZE> bytes;
+};
+
+// The length of a fixed-width field's text: up to the first zero byte, without trailing blanks,
+// but a field of blanks keeps one.
+std::size_t trimmed_length(const std::uint8_t* field, std::size_t width);
+// The text of a fixed-width field, trimmed so.
+std::string trim_field(const std::uint8_t* field, std::size_t width);
+
+// A trimmed field's text kept in place: a list of 32,767 games stays small and needs no
+// allocation per game.
+template <std::size_t Width> struct FieldText {
+    std::array<char, Width> characters {};
+    std::uint8_t length = 0;
+    static_assert(Width <= 255);
+
+    void assign(const std::uint8_t* field)
+    {
+        length = static_cast<std::uint8_t>(trimmed_length(field, Width));
+        for (std::size_t i = 0; i < length; ++i)
+            characters[i] = static_cast<char>(field[i]);
+    }
+    std::string_view text() const { return std::string_view(characters.data(), length); }
+};
+
+struct GameListEntry {
+    FieldText<DESCRIPTION_WIDTH> description;
+    FieldText<TEAM_NAME_WIDTH> first_team_1;
+    FieldText<TEAM_NAME_WIDTH> first_team_2;
+    FieldText<TEAM_NAME_WIDTH> second_team_1;
+    FieldText<TEAM_NAME_WIDTH> second_team_2;
+};
+
+// The number of games for a file of `size` bytes: records rounded half to even, at most MAX_GAMES.
+std::int16_t games_in_size(std::uint64_t size);
+
+// Counts the games of the file at `path` (a file-system path).
+int count_games(const std::string& path, std::int16_t& count);
+
+// Reads the list entries of games 1 to count into `list`. Records that the file ends inside or
+// before read as if the missing bytes were zero.
+int read_game_list(const std::string& path, std::int16_t count, std::vector<GameListEntry>& list);
+
+// Reads game n (from 1); the bytes past the end of the file are zero.
+int read_saved_game(const std::string& path, std::int16_t n, SavedGameRecord& record);
