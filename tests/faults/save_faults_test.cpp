@@ -1,0 +1,176 @@
+// Faults that must lose nothing: textedit killed while it saves, a save that runs out of room, and
+// programs that must leave the game's files exactly as they were.
+#include "run_program.h"
+#include "samples.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string TEXTEDIT = PROGRAM_DIR "/textedit";
+const std::string GAMEHONOURS = PROGRAM_DIR "/gamehonours";
+
+constexpr int FIRST_GOAL_NUMBER = 86;
+
+void put_u16(std::string& out, unsigned value)
+{
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>(value >> 8);
+}
+
+// An XTRATEXT.DAT of one long text for each of the first goal numbers, large enough that writing
+// it takes a while.
+std::string long_extra_texts()
+{
+    const int numbers[] = { 86, 112, 518, 931, 961, 962, 963, 519, 943, 965, 966, 967, 87, 88, 89 };
+    std::string file;
+    for (int number : numbers) {
+        const std::string text(3900, static_cast<char>('a' + number % 26));
+        put_u16(file, static_cast<unsigned>(number));
+        put_u16(file, static_cast<unsigned>(text.size() + 1));
+        file += text;
+        file += '\0';
+    }
+    put_u16(file, 0);
+    return file;
+}
+
+// Opens the first goal text, types one character over its start, stores it and leaves (saving).
+const std::string EDIT_AND_LEAVE
+    = std::string("1") + std::to_string(FIRST_GOAL_NUMBER) + "\rX\x1b" + "0\r0";
+
+ScratchDirectory& prepared(ScratchDirectory& folder, const std::string& extra_texts)
+{
+    write_textedit_samples(folder.path().string());
+    write_file(folder / "XTRATEXT.DAT", extra_texts);
+    return folder;
+}
+
+struct Started {
+    pid_t pid;
+};
+
+// Starts textedit in the folder with the keys on its standard input.
+Started start_textedit(const ScratchDirectory& folder, const std::filesystem::path& keys_file)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const int in = open(keys_file.c_str(), O_RDONLY);
+        const int out = open("/dev/null", O_WRONLY);
+        if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0
+            || chdir(folder.path().c_str()) != 0)
+            _exit(126);
+        execl(TEXTEDIT.c_str(), TEXTEDIT.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return { child };
+}
+
+int wait_for(pid_t child)
+{
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+struct FileTimes {
+    timespec modified;
+    timespec changed;
+};
+
+FileTimes times_of(const std::filesystem::path& path)
+{
+    struct stat status { };
+    stat(path.c_str(), &status);
+    return { status.st_mtim, status.st_ctim };
+}
+
+bool same_times(const FileTimes& a, const FileTimes& b)
+{
+    return a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec
+        && a.changed.tv_sec == b.changed.tv_sec && a.changed.tv_nsec == b.changed.tv_nsec;
+}
+
+}
+
+TEST(SaveFaults, KilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole)
+{
+    const std::string old_file = long_extra_texts();
+    ScratchDirectory keys;
+    write_file(keys / "keys", EDIT_AND_LEAVE);
+
+    // The new file is the old one with the first text's first character typed over.
+    ScratchDirectory reference;
+    prepared(reference, old_file);
+    ASSERT_EQ(run_program(TEXTEDIT, reference.path(), EDIT_AND_LEAVE).exit_status, 0);
+    const std::string new_file = read_file(reference / "XTRATEXT.DAT");
+    ASSERT_NE(new_file, old_file);
+    ASSERT_EQ(new_file.size(), old_file.size());
+
+    // Time one whole run, then kill runs at moments spread over that time.
+    ScratchDirectory folder;
+    prepared(folder, old_file);
+    const auto begun = std::chrono::steady_clock::now();
+    ASSERT_EQ(wait_for(start_textedit(folder, keys / "keys").pid), 0);
+    const auto whole_run = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - begun);
+
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<long> moment(0, whole_run.count() * 5 / 4);
+    int killed_before_the_end = 0;
+    for (int attempt = 0; attempt < 150; ++attempt) {
+        write_file(folder / "XTRATEXT.DAT", old_file);
+        const Started run = start_textedit(folder, keys / "keys");
+        usleep(static_cast<useconds_t>(moment(random)));
+        kill(run.pid, SIGKILL);
+        if (wait_for(run.pid) == 128 + SIGKILL)
+            ++killed_before_the_end;
+        const std::string left = read_file(folder / "XTRATEXT.DAT");
+        ASSERT_TRUE(left == old_file || left == new_file)
+            << "attempt " << attempt << ": a file of " << left.size() << " bytes";
+    }
+    EXPECT_GT(killed_before_the_end, 0);
+}
+
+TEST(SaveFaults, ASaveThatRunsOutOfRoomKeepsTheOldFileAndSaysSo)
+{
+    const std::string old_file = long_extra_texts();
+    ScratchDirectory folder;
+    prepared(folder, old_file);
+
+    // A file size limit of half the file (in blocks of 512 bytes); going past it fails the write
+    // instead of ending the program.
+    const std::string limited = "ulimit -f " + std::to_string(old_file.size() / 2 / 512)
+        + "; trap '' XFSZ; exec " + TEXTEDIT;
+    const ProgramRun run = run_program("/bin/sh", folder.path(), EDIT_AND_LEAVE, { "-c", limited });
+    // The failure waits for a key, and the keys have ended there.
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_NE(run.screen.find("Cannot write XTRATEXT.DAT. Press a key."), std::string::npos)
+        << run.screen;
+    EXPECT_EQ(read_file(folder / "XTRATEXT.DAT"), old_file);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind("XTRATEXT.DAT.", 0), std::string::npos)
+            << "a temporary file was left: " << entry.path();
+}
+
+TEST(UnchangedFiles, GamehonoursReadsTheGameFileWithoutTouchingIt)
+{
+    ScratchDirectory folder;
+    ASSERT_EQ(write_gamehonours_samples(folder.path().string()), 0);
+    const std::filesystem::path game_file = folder / "GAMEFILE.DAT";
+    const std::string bytes = read_file(game_file);
+    const FileTimes before = times_of(game_file);
+    usleep(20000);
+    // Title, default folder and file, game 1, the stars, the same file again, game 2, then No.
+    const ProgramRun run = run_program(GAMEHONOURS, folder.path(), "x\r\r1\rS\r2\rN\r");
+    EXPECT_EQ(run.exit_status, 0) << run.screen << run.error;
+    EXPECT_EQ(read_file(game_file), bytes);
+    EXPECT_TRUE(same_times(times_of(game_file), before));
+}
