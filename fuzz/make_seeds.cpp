@@ -12,6 +12,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using Seeds = std::vector<std::string>;
 
 std::string read_whole(const std::filesystem::path& path)
@@ -78,6 +79,42 @@ Seeds league_seeds()
     return { samples(write_textedit_samples)["LEAGUE.DAT"], std::string(452, '\x0E') };
 }
 
+constexpr std::size_t SAVED_GAME_SIZE = 19796;
+
+Seeds saved_game_seeds()
+{
+    const std::string games = samples(write_gamehonours_samples)["GAMEFILE.DAT"];
+    Seeds seeds;
+    for (std::size_t game = 0; game < 3 && (game + 1) * SAVED_GAME_SIZE <= games.size(); ++game)
+        seeds.push_back(std::string(1, static_cast<char>(game))
+            + games.substr(game * SAVED_GAME_SIZE, SAVED_GAME_SIZE));
+    return seeds;
+}
+
+Seeds gamehonours_dialogue_seeds()
+{
+    const std::string games = samples(write_gamehonours_samples)["GAMEFILE.DAT"];
+    const std::string two_games = games.substr(0, 2 * SAVED_GAME_SIZE);
+    return { join_parts({ two_games, "", "x\r\r1\rS\r2\rN\r" }),
+        join_parts({ two_games, "", "x\r\rabc\r\r0\r-1\r9\r" }),
+        join_parts({ two_games, "", "x~\rG\r" }),
+        join_parts({ two_games, "/", "x\r\r2\r" + std::string(40, ' ') + "Y\r" }) };
+}
+
+Seeds textedit_dialogue_seeds()
+{
+    std::map<std::string, std::string> files = samples(write_textedit_samples);
+    auto with_keys = [&files](const std::string& extra_texts, const std::string& keys) {
+        return join_parts({ files["TXTTOK.DAT"], files["TXTWRD.DAT"], files["ACTION.DAT"],
+            files["LEAGUE.DAT"], extra_texts, keys });
+    };
+    return { with_keys("",
+                 "2662\rab\0Rc\0K\0K\bd\0S\0H\0P\r\x1b"
+                 "0\r0"s),
+        with_keys(extra_texts_file(), "~86\r \1964\r\x1b\r0"s),
+        with_keys(extra_texts_file(), "3\r~\r x0"s) };
+}
+
 struct Target {
     const char* name;
     Seeds (*seeds)();
@@ -90,6 +127,9 @@ const Target TARGETS[] = {
     { "extra_text_fuzzer", extra_text_seeds, false },
     { "dictionaries_fuzzer", dictionaries_seeds, false },
     { "league_fuzzer", league_seeds, false },
+    { "saved_game_fuzzer", saved_game_seeds, true },
+    { "gamehonours_dialogue_fuzzer", gamehonours_dialogue_seeds, true },
+    { "textedit_dialogue_fuzzer", textedit_dialogue_seeds, true },
     { "team_files_fuzzer", team_files_seeds, true },
     { "teamconv_dialogue_fuzzer", teamconv_dialogue_seeds, true },
 };

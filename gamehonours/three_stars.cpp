@@ -1,0 +1,118 @@
+// The whole dialogue of gamehonours, from the title screen to the end of the program.
+#include "three_stars.h"
+
+#include "console.h"
+#include "dialogue.h"
+#include "game_file.h"
+#include "game_list.h"
+#include "game_path.h"
+#include "players.h"
+#include "star_rating.h"
+#include "star_screen.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* DEFAULT_FILE_NAME = "GAMEFILE.DAT";
+
+enum class NextStep { new_file, same_file };
+
+void show_title_screen()
+{
+    clear_screen();
+    show_cursor(false);
+    set_text_position(5, 25);
+    out_text(" ZOVA HOCKEY 3 STARS UTILITY");
+    set_text_position(16, 30);
+    out_text("    VERSION 2.5");
+    wait_key();
+}
+
+GamePath ask_game_path()
+{
+    use_program_colors();
+    clear_screen();
+    set_text_position(5, 1);
+    write_line("What is the directory of the saved");
+    const std::string directory = prompt_answer("gamefile (e.g. c:\\zova\\hockey\\199293)");
+    write_line(" ");
+    write_line(" ");
+    write_line("What is the saved gamefile");
+    std::string file_name = prompt_answer("file name (return for default GAMEFILE.DAT)");
+    if (file_name.empty())
+        file_name = DEFAULT_FILE_NAME;
+    return make_game_path(directory, file_name);
+}
+
+void show_file_error(int result)
+{
+    show_error_screen(result == GAME_FILE_OPEN_FAILED ? BAD_PATH_MESSAGE : DAMAGED_FILE_MESSAGE);
+}
+
+NextStep ask_closing_question()
+{
+    for (;;) {
+        use_program_colors();
+        set_text_position(22, 2);
+        write_line("DO YOU WISH TO DO ANOTHER GAME (Y/N) ");
+        set_text_position(23, 2);
+        const std::string answer
+            = prompt_answer("OR (S) FOR ANOTHER GAME WITH THE SAME DIRECTORY AND FILE");
+        if (answer == "Y" || answer == "y")
+            return NextStep::new_file;
+        if (answer == "S" || answer == "s")
+            return NextStep::same_file;
+        if (answer == "N" || answer == "n") {
+            clear_screen();
+            end_program(0);
+        }
+    }
+}
+
+// One pass from counting the file's games to the closing question; a failure of the file shows
+// its error screen and asks for a new file.
+NextStep do_one_game(const std::string& path, bool check_mode)
+{
+    std::int16_t count = 0;
+    int result = count_games(path, count);
+    if (result != GAME_FILE_OK) {
+        show_file_error(result);
+        return NextStep::new_file;
+    }
+    if (count == 0) {
+        write_line("No games found!");
+        end_program(0);
+    }
+    std::vector<GameListEntry> list;
+    result = read_game_list(path, count, list);
+    if (result != GAME_FILE_OK) {
+        show_file_error(result);
+        return NextStep::new_file;
+    }
+    const int number = choose_game(list);
+    SavedGameRecord record;
+    result = read_saved_game(path, static_cast<std::int16_t>(number), record);
+    if (result != GAME_FILE_OK) {
+        show_file_error(result);
+        return NextStep::new_file;
+    }
+    GamePlayers players = read_players(record, check_mode);
+    rate_players(players);
+    show_stars(select_stars(players));
+    return ask_closing_question();
+}
+
+} // namespace
+
+void run_three_stars(bool check_mode)
+{
+    use_program_colors();
+    show_title_screen();
+    GamePath path = ask_game_path();
+    for (;;) {
+        if (do_one_game(file_system_path(path), check_mode) == NextStep::new_file)
+            path = ask_game_path();
+    }
+}
