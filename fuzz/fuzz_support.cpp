@@ -3,6 +3,7 @@
 
 #include "device.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,24 @@ struct ProgramEnded {
 };
 
 [[noreturn]] void throw_program_ended(int status) { throw ProgramEnded { status }; }
+
+std::vector<int> open_descriptors()
+{
+    std::vector<int> descriptors;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ignored))
+        descriptors.push_back(std::atoi(entry.path().filename().c_str()));
+    return descriptors;
+}
+
+// A run that ends inside the dialogue leaves its files open, as the process exit would close
+// them; closing them here keeps thousands of runs from running out of descriptors.
+void close_descriptors_opened_since(const std::vector<int>& before)
+{
+    for (int descriptor : open_descriptors())
+        if (std::find(before.begin(), before.end(), descriptor) == before.end())
+            close(descriptor);
+}
 
 }
 
@@ -95,6 +114,7 @@ std::string ScratchFolder::read(const char* name) const
 
 int run_dialogue(const std::function<void()>& dialogue, std::string keys)
 {
+    const std::vector<int> descriptors = open_descriptors();
     std::unique_ptr<ConsoleDevice> device = make_text_stream_device(std::move(keys));
     use_console_device(device.get());
     set_program_end_handler(throw_program_ended);
@@ -106,5 +126,6 @@ int run_dialogue(const std::function<void()>& dialogue, std::string keys)
     }
     set_program_end_handler(nullptr);
     use_console_device(nullptr);
+    close_descriptors_opened_since(descriptors);
     return status;
 }

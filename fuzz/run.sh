@@ -24,7 +24,7 @@ status=0
 for target in "${targets[@]}"; do
     [ -n "${leak_check[$target]:-}" ] || { echo "no fuzz target $target" >&2; exit 2; }
     corpus=build-fuzz/corpus/$target
-    artifacts=build-fuzz/artifacts/$target/
+    artifacts=$PWD/build-fuzz/artifacts/$target/
     mkdir -p "$corpus" "$artifacts" "fuzz/regressions/$target"
     build-fuzz/bin/make_seeds "$target" "$corpus"
     echo "== $target: $seconds seconds"
