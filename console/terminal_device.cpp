@@ -292,8 +292,12 @@ KeyRead TerminalDevice::read_keys(int timeout_ms, std::deque<int>& keys)
             continue;
         }
         quick_failures = 0;
-        if (take_key(result, key, keys))
+        // Keys typed at the notice of a small window are dropped: nobody can see what they do.
+        std::deque<int> taken;
+        if (take_key(result, key, taken) && !notice_shown) {
+            keys.insert(keys.end(), taken.begin(), taken.end());
             return KeyRead::keys;
+        }
     }
 }
 

@@ -11,4 +11,21 @@ tm send-keys C-c
 expect_terminal_restored
 [ "$(cat "$WORK/status")" = 130 ] || fail "exit status $(cat "$WORK/status"), not 130"
 wait_for_text "^97 0 72 0 59 0 83 130 13$"
+
+# A window smaller than 80x25 gets a notice and keys typed there are dropped; the program keeps
+# its state and draws again when the window is large enough.
+tm kill-server
+SOCKET="$SOCKET-small"
+tm new-session -d -x 80 -y 25 -c "$WORK" "export TERM=tmux-256color; $BIN/key_echo; sleep 60"
+sleep 0.3
+tm send-keys w
+wait_for_text "^119$"
+tm resize-window -x 60 -y 20
+wait_for_text "Please make this window at least 80 columns by 25 rows."
+tm send-keys x
+sleep 0.3
+tm resize-window -x 80 -y 25
+wait_for_text "^119$"
+tm send-keys y
+wait_for_text "^119 121$"
 echo "console terminal test passed"
