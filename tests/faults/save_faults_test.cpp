@@ -100,7 +100,7 @@ bool same_times(const FileTimes& a, const FileTimes& b)
 
 }
 
-TEST(SaveFaults, KilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole)
+TEST(SaveFaults, KilledWhileItSavesLeavesTheOldFileOrTheNewOneWhole)
 {
     const std::string old_file = long_extra_texts();
     ScratchDirectory keys;
@@ -114,7 +114,7 @@ TEST(SaveFaults, KilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole)
     ASSERT_NE(new_file, old_file);
     ASSERT_EQ(new_file.size(), old_file.size());
 
-    // Time one whole run, then kill runs at moments spread over that time.
+    // Time one whole run, then kill runs at moments spread over its later part.
     ScratchDirectory folder;
     prepared(folder, old_file);
     const auto begun = std::chrono::steady_clock::now();
@@ -122,21 +122,37 @@ TEST(SaveFaults, KilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole)
     const auto whole_run = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - begun);
 
+    // The kill moment walks towards the save: later after a kill that came before the save began,
+    // earlier after one that came after it or after a run that ended first. A kill inside the
+    // save leaves its unfinished new file beside the old one.
     std::mt19937 random(20261222);
-    std::uniform_int_distribution<long> moment(0, whole_run.count() * 5 / 4);
-    int killed_before_the_end = 0;
-    for (int attempt = 0; attempt < 150; ++attempt) {
+    const long step = std::max<long>(whole_run.count() / 40, 50);
+    std::uniform_int_distribution<long> jitter(-step, step);
+    long moment = whole_run.count() * 3 / 4;
+    int killed_while_saving = 0;
+    for (int attempt = 0; attempt < 200; ++attempt) {
         write_file(folder / "XTRATEXT.DAT", old_file);
         const Started run = start_textedit(folder, keys / "keys");
-        usleep(static_cast<useconds_t>(moment(random)));
+        usleep(static_cast<useconds_t>(std::max<long>(moment + jitter(random), 0)));
         kill(run.pid, SIGKILL);
-        if (wait_for(run.pid) == 128 + SIGKILL)
-            ++killed_before_the_end;
+        const bool killed = wait_for(run.pid) == 128 + SIGKILL;
         const std::string left = read_file(folder / "XTRATEXT.DAT");
         ASSERT_TRUE(left == old_file || left == new_file)
             << "attempt " << attempt << ": a file of " << left.size() << " bytes";
+        bool saving = false;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            if (entry.path().filename().string().rfind("XTRATEXT.DAT.", 0) == 0) {
+                saving = true;
+                std::filesystem::remove(entry.path());
+            }
+        if (saving)
+            ++killed_while_saving;
+        else if (killed && left == old_file)
+            moment += step;
+        else
+            moment = std::max<long>(moment - step, 0);
     }
-    EXPECT_GT(killed_before_the_end, 0);
+    EXPECT_GT(killed_while_saving, 0);
 }
 
 TEST(SaveFaults, ASaveThatRunsOutOfRoomKeepsTheOldFileAndSaysSo)
