@@ -50,16 +50,15 @@ ConsoleDevice& current_device()
     end_program(EXIT_INPUT_ENDED);
 }
 
-// Waits for keys (timeout_ms negative: without limit); false when the wait timed out.
-bool fetch_keys(int timeout_ms)
+// Waits for keys (timeout_ms negative: without limit); a wait that times out adds none.
+void fetch_keys(int timeout_ms)
 {
     ConsoleDevice& current = current_device();
     current.show(screen);
     switch (current.read_keys(timeout_ms, keys)) {
     case KeyRead::keys:
-        return true;
     case KeyRead::timed_out:
-        return false;
+        return;
     case KeyRead::ended:
         end_on_input_ended();
     case KeyRead::interrupted:

@@ -38,9 +38,9 @@ constexpr int SCAN_DELETE = 83;
 // wait_key gives an extended key as EXTENDED_KEY_BASE plus its scan code.
 constexpr int EXTENDED_KEY_BASE = 256;
 
-// Exit statuses that the console itself uses.
+// Exit status when stream-mode input ends while a key is awaited. A signal that asks the program
+// to end (SIGINT, SIGTERM, SIGHUP) ends it with 128 plus the signal's number.
 constexpr int EXIT_INPUT_ENDED = 2;
-constexpr int EXIT_INTERRUPTED = 130;
 
 struct TextPosition {
     int row;

@@ -53,12 +53,8 @@ ScratchDirectory& prepared(ScratchDirectory& folder, const std::string& extra_te
     return folder;
 }
 
-struct Started {
-    pid_t pid;
-};
-
 // Starts textedit in the folder with the keys on its standard input.
-Started start_textedit(const ScratchDirectory& folder, const std::filesystem::path& keys_file)
+pid_t start_textedit(const ScratchDirectory& folder, const std::filesystem::path& keys_file)
 {
     const pid_t child = fork();
     if (child == 0) {
@@ -70,7 +66,7 @@ Started start_textedit(const ScratchDirectory& folder, const std::filesystem::pa
         execl(TEXTEDIT.c_str(), TEXTEDIT.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    return { child };
+    return child;
 }
 
 int wait_for(pid_t child)
@@ -118,7 +114,7 @@ TEST(SaveFaults, KilledWhileItSavesLeavesTheOldFileOrTheNewOneWhole)
     ScratchDirectory folder;
     prepared(folder, old_file);
     const auto begun = std::chrono::steady_clock::now();
-    ASSERT_EQ(wait_for(start_textedit(folder, keys / "keys").pid), 0);
+    ASSERT_EQ(wait_for(start_textedit(folder, keys / "keys")), 0);
     const auto whole_run = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - begun);
 
@@ -132,10 +128,10 @@ TEST(SaveFaults, KilledWhileItSavesLeavesTheOldFileOrTheNewOneWhole)
     int killed_while_saving = 0;
     for (int attempt = 0; attempt < 200; ++attempt) {
         write_file(folder / "XTRATEXT.DAT", old_file);
-        const Started run = start_textedit(folder, keys / "keys");
+        const pid_t run = start_textedit(folder, keys / "keys");
         usleep(static_cast<useconds_t>(std::max<long>(moment + jitter(random), 0)));
-        kill(run.pid, SIGKILL);
-        const bool killed = wait_for(run.pid) == 128 + SIGKILL;
+        kill(run, SIGKILL);
+        const bool killed = wait_for(run) == 128 + SIGKILL;
         const std::string left = read_file(folder / "XTRATEXT.DAT");
         ASSERT_TRUE(left == old_file || left == new_file)
             << "attempt " << attempt << ": a file of " << left.size() << " bytes";
