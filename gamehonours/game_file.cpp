@@ -1,6 +1,7 @@
 // Reading the saved-game file. The game list maps the file and copies out only the description and
 // the team names of each record, dropping the pages behind it as it goes: a season's file runs to
 // hundreds of megabytes, and most of every record is player statistics that the list never reads.
+// A long list is read by several threads at once, each over its own run of records.
 #include "game_file.h"
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <csetjmp>
 #include <csignal>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -75,23 +78,38 @@ long long read_at(int descriptor, std::uint8_t* buffer, std::size_t length, std:
 }
 
 // A bus error while the mapping is read means that the file shrank under us or that the disk
-// failed: the read fails, the program does not.
-sigjmp_buf bus_error_jump;
+// failed: the read fails, the program does not. The signal comes to the thread that touched the
+// page, so each reader keeps its own way back.
+thread_local sigjmp_buf bus_error_jump;
+thread_local volatile std::sig_atomic_t bus_error_armed = 0;
 
-void leave_on_bus_error(int) { siglongjmp(bus_error_jump, 1); }
+void leave_on_bus_error(int)
+{
+    if (bus_error_armed)
+        siglongjmp(bus_error_jump, 1);
+    // Not one of our reads: the default action, when the faulting access is made again.
+    struct sigaction fallback { };
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(SIGBUS, &fallback, nullptr);
+}
 
 // Copies the list fields of one record, cut at `present` bytes, packed into `packed` (zeroed by
 // the caller). Nothing in this frame needs destroying, so the jump back from the handler is safe.
 bool copy_list_fields(const std::uint8_t* record, std::size_t present, std::uint8_t* packed)
 {
-    if (sigsetjmp(bus_error_jump, 0) != 0)
+    if (sigsetjmp(bus_error_jump, 0) != 0) {
+        bus_error_armed = 0;
         return false;
+    }
+    bus_error_armed = 1;
     for (const ListField& field : LIST_FIELDS) {
         if (field.at >= present)
             break;
         std::memcpy(
             packed + field.packed_at, record + field.at, std::min(field.width, present - field.at));
     }
+    bus_error_armed = 0;
     return true;
 }
 
@@ -106,9 +124,9 @@ GameListEntry decode_list_entry(const std::uint8_t* packed)
     return entry;
 }
 
-// Drops the pages already read from the mapping every so often, so that a long file never takes
-// more memory than this.
-constexpr std::uint64_t RELEASE_STEP = std::uint64_t { 2 } << 20;
+// Each reader drops the pages it has read every so often, so that a long file never takes more
+// memory than this per reader.
+constexpr std::uint64_t RELEASE_STEP = std::uint64_t { 768 } << 10;
 
 std::uint64_t page_start(std::uint64_t offset)
 {
@@ -116,44 +134,104 @@ std::uint64_t page_start(std::uint64_t offset)
     return offset - offset % page;
 }
 
-int read_list_entries(
-    int descriptor, std::uint64_t size, std::int16_t count, std::vector<GameListEntry>& list)
+// Reads the entries of records first to end - 1 (from 0) of a file of `size` bytes into
+// `entries`, which holds empty entries for them; records the file ends before stay empty.
+int read_list_part(int descriptor, std::uint64_t size, int first, int end, GameListEntry* entries)
 {
-    const std::uint64_t mapped
-        = std::min<std::uint64_t>(size, static_cast<std::uint64_t>(count) * RECORD_SIZE);
-    std::uint8_t* data = nullptr;
-    if (mapped > 0) {
-        void* map = ::mmap(nullptr, mapped, PROT_READ, MAP_PRIVATE, descriptor, 0);
-        if (map == MAP_FAILED)
-            return GAME_FILE_READ_FAILED;
-        data = static_cast<std::uint8_t*>(map);
-        ::madvise(data, mapped, MADV_SEQUENTIAL);
-    }
+    const std::uint64_t begin = static_cast<std::uint64_t>(first) * RECORD_SIZE;
+    const std::uint64_t limit
+        = std::min<std::uint64_t>(size, static_cast<std::uint64_t>(end) * RECORD_SIZE);
+    if (begin >= limit)
+        return GAME_FILE_OK;
+    const std::uint64_t map_at = page_start(begin);
+    void* map = ::mmap(
+        nullptr, limit - map_at, PROT_READ, MAP_PRIVATE, descriptor, static_cast<off_t>(map_at));
+    if (map == MAP_FAILED)
+        return GAME_FILE_READ_FAILED;
+    // The mapping starts at file offset map_at.
+    const std::uint8_t* mapped = static_cast<const std::uint8_t*>(map);
+    ::madvise(map, limit - map_at, MADV_SEQUENTIAL);
+
     int result = GAME_FILE_OK;
-    std::uint64_t released = 0;
-    for (std::int16_t n = 0; n < count; ++n) {
+    std::uint64_t released = map_at;
+    for (int n = first; n < end; ++n) {
         const std::uint64_t at = static_cast<std::uint64_t>(n) * RECORD_SIZE;
+        if (at >= limit)
+            break;
+        const auto present
+            = static_cast<std::size_t>(std::min<std::uint64_t>(LIST_BYTES, limit - at));
         std::uint8_t packed[PACKED_SIZE] = {};
-        if (at < mapped) {
-            const auto present
-                = static_cast<std::size_t>(std::min<std::uint64_t>(LIST_BYTES, mapped - at));
-            if (!copy_list_fields(data + at, present, packed)) {
-                result = GAME_FILE_READ_FAILED;
-                break;
-            }
-            if (page_start(at) - released >= RELEASE_STEP) {
-                ::madvise(data + released, page_start(at) - released, MADV_DONTNEED);
-                released = page_start(at);
-            }
+        if (!copy_list_fields(mapped + (at - map_at), present, packed)) {
+            result = GAME_FILE_READ_FAILED;
+            break;
         }
-        list.push_back(decode_list_entry(packed));
+        entries[n - first] = decode_list_entry(packed);
+        if (page_start(at) - released >= RELEASE_STEP) {
+            ::madvise(const_cast<std::uint8_t*>(mapped) + (released - map_at),
+                page_start(at) - released, MADV_DONTNEED);
+            released = page_start(at);
+        }
     }
-    if (data != nullptr)
-        ::munmap(data, mapped);
+    ::munmap(map, limit - map_at);
     return result;
 }
 
+// Most of the time of a long list goes on the page faults that map the file, not on copying; the
+// faults of separate threads run side by side, so a long list is read in parts, one per core,
+// up to this many.
+constexpr int MAX_LIST_READERS = 8;
+// Fewer records than this per part, and starting a thread costs more than it saves.
+constexpr int RECORDS_PER_READER = 1024;
+
 } // namespace
+
+int list_readers(std::int16_t count)
+{
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(std::min(cores, count / RECORDS_PER_READER), 1, MAX_LIST_READERS);
+}
+
+int read_list_entries(int descriptor, std::uint64_t size, std::int16_t count, int parts,
+    std::vector<GameListEntry>& list)
+{
+    assert(parts >= 1);
+    list.assign(static_cast<std::size_t>(std::max<std::int16_t>(count, 0)), GameListEntry {});
+    const int games = static_cast<int>(list.size());
+    parts = std::clamp(parts, 1, std::max(games, 1));
+    std::vector<int> results(static_cast<std::size_t>(parts), GAME_FILE_OK);
+    const auto read_part = [&](int part) {
+        const int first = games * part / parts;
+        const int end = games * (part + 1) / parts;
+        results[static_cast<std::size_t>(part)]
+            = read_list_part(descriptor, size, first, end, list.data() + first);
+    };
+
+    struct sigaction guard { };
+    struct sigaction previous { };
+    guard.sa_handler = leave_on_bus_error;
+    guard.sa_flags = SA_NODEFER; // the jump leaves the handler, so nothing may stay blocked
+    sigemptyset(&guard.sa_mask);
+    ::sigaction(SIGBUS, &guard, &previous);
+    std::vector<std::thread> readers;
+    for (int part = 1; part < parts; ++part) {
+        try {
+            readers.emplace_back(read_part, part);
+        } catch (const std::system_error&) {
+            read_part(part); // no thread to be had: this one reads it
+        }
+    }
+    read_part(0);
+    for (std::thread& reader : readers)
+        reader.join();
+    ::sigaction(SIGBUS, &previous, nullptr);
+
+    for (const int result : results)
+        if (result != GAME_FILE_OK) {
+            list.clear();
+            return result;
+        }
+    return GAME_FILE_OK;
+}
 
 std::size_t trimmed_length(const std::uint8_t* field, std::size_t width)
 {
@@ -199,20 +277,8 @@ int read_game_list(const std::string& path, std::int16_t count, std::vector<Game
     int result = open_game_file(path, descriptor, size);
     if (result != GAME_FILE_OK)
         return result;
-    list.reserve(static_cast<std::size_t>(std::max<std::int16_t>(count, 0)));
-
-    struct sigaction guard { };
-    struct sigaction previous { };
-    guard.sa_handler = leave_on_bus_error;
-    guard.sa_flags = SA_NODEFER; // the jump leaves the handler, so nothing may stay blocked
-    sigemptyset(&guard.sa_mask);
-    ::sigaction(SIGBUS, &guard, &previous);
-    result = read_list_entries(descriptor, size, count, list);
-    ::sigaction(SIGBUS, &previous, nullptr);
-
+    result = read_list_entries(descriptor, size, count, list_readers(count), list);
     ::close(descriptor);
-    if (result != GAME_FILE_OK)
-        list.clear();
     return result;
 }
 

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -152,7 +156,7 @@ TEST(ReadGameList, ReadsMissingBytesOfTheLastRecordsAsZero)
     EXPECT_EQ(list[2].description.text(), "");
 }
 
-TEST(ReadGameList, ReadsEveryRecordOfAFileOfManyMegabytes)
+TEST(ReadGameList, ReadsEveryRecordOfAFileOfManyMegabytesInAnyNumberOfParts)
 {
     ScratchDirectory scratch;
     constexpr int GAMES = 1500; // about 30 MB, sparse
@@ -163,18 +167,67 @@ TEST(ReadGameList, ReadsEveryRecordOfAFileOfManyMegabytes)
         record.resize(LIST_BYTES);
         records.emplace_back(n, record);
     }
-    write_sparse_file(scratch / "GAMEFILE.DAT", std::uint64_t { RECORD_SIZE } * GAMES, records);
+    // The file ends inside the description of the last game.
+    const std::uint64_t size = std::uint64_t { RECORD_SIZE } * (GAMES - 1) + 6;
+    write_sparse_file(scratch / "GAMEFILE.DAT", size, records);
+    const std::string path = (scratch / "GAMEFILE.DAT").string();
 
+    const auto expect_every_game = [](const std::vector<GameListEntry>& list, int parts) {
+        ASSERT_EQ(list.size(), std::size_t { GAMES }) << parts << " parts";
+        for (int n = 0; n < GAMES - 1; ++n) {
+            const std::string number = std::to_string(n + 1);
+            ASSERT_EQ(list[n].description.text(), "Game " + number) << parts << " parts";
+            ASSERT_EQ(list[n].first_team_1.text(), "Home" + number) << parts << " parts";
+            ASSERT_EQ(list[n].second_team_1.text(), "Away" + number) << parts << " parts";
+            ASSERT_EQ(list[n].second_team_2.text(), "A") << parts << " parts";
+        }
+        EXPECT_EQ(list.back().description.text(), "Game 1") << parts << " parts";
+        EXPECT_EQ(list.back().first_team_1.text(), "") << parts << " parts";
+    };
     std::vector<GameListEntry> list;
-    ASSERT_EQ(read_game_list((scratch / "GAMEFILE.DAT").string(), GAMES, list), GAME_FILE_OK);
-    ASSERT_EQ(list.size(), std::size_t { GAMES });
-    for (int n = 0; n < GAMES; ++n) {
-        const std::string number = std::to_string(n + 1);
-        ASSERT_EQ(list[n].description.text(), "Game " + number);
-        ASSERT_EQ(list[n].first_team_1.text(), "Home" + number);
-        ASSERT_EQ(list[n].second_team_1.text(), "Away" + number);
-        ASSERT_EQ(list[n].second_team_2.text(), "A");
+    ASSERT_EQ(read_game_list(path, GAMES, list), GAME_FILE_OK);
+    expect_every_game(list, list_readers(GAMES));
+    const int descriptor = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(descriptor, 0);
+    // More parts than games: one game each.
+    for (const int parts : { 1, 2, 3, 8, 1499, 4000 }) {
+        ASSERT_EQ(read_list_entries(descriptor, size, GAMES, parts, list), GAME_FILE_OK);
+        expect_every_game(list, parts);
     }
+    ::close(descriptor);
+}
+
+TEST(ReadGameList, FailsWhenTheFileEndsBeforeTheSizeItHadWhenOpened)
+{
+    ScratchDirectory scratch;
+    write_file(scratch / "GAMEFILE.DAT",
+        file_of({ list_record("A", "B", "C", "D", "E"), list_record("F", "G", "H", "I", "J") }));
+    const int descriptor = ::open((scratch / "GAMEFILE.DAT").c_str(), O_RDONLY);
+    ASSERT_GE(descriptor, 0);
+    // As if the file had shrunk from 12 games to 2 between the count and the list: the pages past
+    // its end cannot be read, in whichever part they fall.
+    struct sigaction before { };
+    ::sigaction(SIGBUS, nullptr, &before);
+    for (const int parts : { 1, 2, 5, 12 }) {
+        std::vector<GameListEntry> list;
+        EXPECT_EQ(
+            read_list_entries(descriptor, std::uint64_t { RECORD_SIZE } * 12, 12, parts, list),
+            GAME_FILE_READ_FAILED)
+            << parts << " parts";
+        EXPECT_TRUE(list.empty());
+    }
+    struct sigaction after { };
+    ::sigaction(SIGBUS, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
+    ::close(descriptor);
+}
+
+TEST(ListReaders, OneForAShortListAndAtMostEight)
+{
+    EXPECT_EQ(list_readers(0), 1);
+    EXPECT_EQ(list_readers(1500), 1);
+    EXPECT_GE(list_readers(32767), 1);
+    EXPECT_LE(list_readers(32767), 8);
 }
 
 TEST(ReadSavedGame, ReadsTheRecordAndZeroesWhatTheFileLacks)
