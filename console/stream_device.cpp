@@ -86,6 +86,9 @@ KeyRead StreamDevice::read_keys(int timeout_ms, std::deque<int>& keys)
         return KeyRead::timed_out;
     const std::size_t before = keys.size();
     while (keys.size() == before) {
+        // A signal that came while the program was busy ends it now, not after the next key.
+        if (pending_console_signal() != 0)
+            return KeyRead::interrupted;
         unsigned char bytes[4096];
         const std::size_t count = read_more(bytes, sizeof bytes);
         if (pending_console_signal() != 0)

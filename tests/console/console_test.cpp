@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -141,6 +146,42 @@ TEST(StreamMode, BytesBecomeKeyCodes)
     EXPECT_EQ(run.exit_status, EXIT_INPUT_ENDED);
     EXPECT_EQ(run.error, "key_echo: input ended\n");
     EXPECT_EQ(screen_row(run.screen, 1), "97 13 13 13 0 10 0 72 233");
+}
+
+// A signal that came while the program was busy ends it at its next key read, also when the input
+// stays open and silent.
+TEST(StreamMode, ASignalPendingBeforeAKeyReadEndsTheProgram)
+{
+    int input[2];
+    ASSERT_EQ(::pipe(input), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(input[0], STDIN_FILENO);
+        ::close(input[0]);
+        ::close(input[1]);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, STDOUT_FILENO);
+        ::execl(KEY_ECHO.c_str(), KEY_ECHO.c_str(), "terminate", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(input[0]);
+    // The write end stays open; should the program wait for a key after all, it is stopped here.
+    int status = 0;
+    pid_t ended = 0;
+    for (int waited = 0; ended == 0 && waited < 500; ++waited) {
+        ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == 0)
+            ::usleep(10'000);
+    }
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    ::close(input[1]);
+    ASSERT_NE(ended, 0) << "still waiting for a key";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
 }
 
 TEST(StreamMode, ReadLineTakesTheSameBytes)

@@ -1,13 +1,17 @@
 // A tiny console program for the stream-mode tests: shows the code of every key it reads, or with
-// the argument "line" reads one line and shows it in brackets.
+// the argument "line" reads one line and shows it in brackets. With "terminate" it sends itself
+// SIGTERM first, as if the signal came while it was busy.
 #include "console.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 int main(int argc, char** argv)
 {
     start_console("key_echo");
+    if (argc > 1 && std::strcmp(argv[1], "terminate") == 0)
+        std::raise(SIGTERM);
     if (argc > 1 && std::strcmp(argv[1], "line") == 0) {
         char line[80];
         read_line(line, sizeof line);
