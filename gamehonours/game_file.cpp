@@ -149,7 +149,7 @@ int read_list_part(int descriptor, std::uint64_t size, int first, int end, GameL
     if (map == MAP_FAILED)
         return GAME_FILE_READ_FAILED;
     // The mapping starts at file offset map_at.
-    const std::uint8_t* mapped = static_cast<const std::uint8_t*>(map);
+    auto* mapped = static_cast<std::uint8_t*>(map);
     ::madvise(map, limit - map_at, MADV_SEQUENTIAL);
 
     int result = GAME_FILE_OK;
@@ -167,8 +167,7 @@ int read_list_part(int descriptor, std::uint64_t size, int first, int end, GameL
         }
         entries[n - first] = decode_list_entry(packed);
         if (page_start(at) - released >= RELEASE_STEP) {
-            ::madvise(const_cast<std::uint8_t*>(mapped) + (released - map_at),
-                page_start(at) - released, MADV_DONTNEED);
+            ::madvise(mapped + (released - map_at), page_start(at) - released, MADV_DONTNEED);
             released = page_start(at);
         }
     }
@@ -194,7 +193,6 @@ int list_readers(std::int16_t count)
 int read_list_entries(int descriptor, std::uint64_t size, std::int16_t count, int parts,
     std::vector<GameListEntry>& list)
 {
-    assert(parts >= 1);
     list.assign(static_cast<std::size_t>(std::max<std::int16_t>(count, 0)), GameListEntry {});
     const int games = static_cast<int>(list.size());
     parts = std::clamp(parts, 1, std::max(games, 1));

@@ -66,8 +66,8 @@ int read_game_list(const std::string& path, std::int16_t count, std::vector<Game
 // most eight, and one for a short list.
 int list_readers(std::int16_t count);
 
-// read_game_list on a file already open, of `size` bytes, read in `parts` parts (at least 1). On a
-// failure the list is left empty.
+// read_game_list on a file already open, of `size` bytes, read in `parts` parts: at least one, and
+// at most one per game. On a failure the list is left empty.
 int read_list_entries(int descriptor, std::uint64_t size, std::int16_t count, int parts,
     std::vector<GameListEntry>& list);
 

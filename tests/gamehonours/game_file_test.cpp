@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -222,12 +224,13 @@ TEST(ReadGameList, FailsWhenTheFileEndsBeforeTheSizeItHadWhenOpened)
     ::close(descriptor);
 }
 
-TEST(ListReaders, OneForAShortListAndAtMostEight)
+TEST(ListReaders, OneForAShortListAndOnePerCoreUpToEightForALongOne)
 {
+    const int cores = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
     EXPECT_EQ(list_readers(0), 1);
-    EXPECT_EQ(list_readers(1500), 1);
-    EXPECT_GE(list_readers(32767), 1);
-    EXPECT_LE(list_readers(32767), 8);
+    EXPECT_EQ(list_readers(2047), 1);
+    EXPECT_EQ(list_readers(2048), std::min(cores, 2));
+    EXPECT_EQ(list_readers(32767), cores);
 }
 
 TEST(ReadSavedGame, ReadsTheRecordAndZeroesWhatTheFileLacks)
