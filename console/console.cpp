@@ -17,6 +17,8 @@ std::unique_ptr<ConsoleDevice> chosen_device;
 ConsoleDevice* device = nullptr;
 const char* program = "console";
 ProgramEndHandler end_handler = nullptr;
+StopHandler stop_handler = nullptr;
+bool full_screen = false;
 
 volatile std::sig_atomic_t pending_signal = 0;
 void note_signal(int number) { pending_signal = number; }
@@ -42,12 +44,29 @@ ConsoleDevice& current_device()
     return *device;
 }
 
+void tell_stop_handler(StopCause cause, int signal_number)
+{
+    const StopHandler handler = stop_handler;
+    stop_handler = nullptr; // once: what it does may wait for nothing more
+    if (handler != nullptr)
+        handler(cause, signal_number);
+}
+
 [[noreturn]] void end_on_input_ended()
 {
     current_device().leave();
+    tell_stop_handler(full_screen ? StopCause::terminal_lost : StopCause::input_ended, 0);
     if (end_handler == nullptr)
         std::fprintf(stderr, "%s: input ended\n", program);
     end_program(EXIT_INPUT_ENDED);
+}
+
+[[noreturn]] void end_on_signal()
+{
+    const int number = pending_signal;
+    current_device().leave();
+    tell_stop_handler(StopCause::signal, number);
+    end_program(128 + number);
 }
 
 // Waits for keys (timeout_ms negative: without limit); a wait that times out adds none.
@@ -64,7 +83,7 @@ void fetch_keys(int timeout_ms)
     case KeyRead::interrupted:
         break;
     }
-    end_program(128 + pending_signal);
+    end_on_signal();
 }
 
 void erase_one_back()
@@ -88,7 +107,8 @@ void start_console(const char* program_name)
 {
     program = program_name;
     install_signal_handlers();
-    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
+    full_screen = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    if (full_screen)
         chosen_device = make_terminal_device(program_name);
     else
         chosen_device = make_stream_device();
@@ -106,8 +126,17 @@ void end_program(int exit_status)
     std::exit(exit_status);
 }
 
+void end_if_signalled()
+{
+    if (pending_signal != 0)
+        end_on_signal();
+}
+
+void set_stop_handler(StopHandler handler) { stop_handler = handler; }
+
 void use_console_device(ConsoleDevice* test_device)
 {
+    full_screen = false;
     device = test_device;
     screen = Screen {};
     keys.clear();

@@ -54,6 +54,19 @@ void start_console(const char* program_name);
 // Restores the terminal, writes the last screen to standard output and exits with the status.
 [[noreturn]] void end_program(int exit_status);
 
+// When a signal has asked the program to end, ends it as a key read would (128 + the signal's
+// number). For the places where a blocking call failed: the failure is the signal's, not the
+// file's.
+void end_if_signalled();
+
+// Why the program is ended from outside while it waits: a signal, or keys that can no longer
+// come (stream-mode input that ended, or a terminal that went away).
+enum class StopCause { signal, input_ended, terminal_lost };
+// Called once, before the program is ended from outside, so that it can keep what it holds. The
+// signal's number is 0 when the cause is not a signal. The terminal is already given back.
+using StopHandler = void (*)(StopCause cause, int signal_number);
+void set_stop_handler(StopHandler handler);
+
 // All cells blank in the current colours; cursor at row 1, column 1.
 void clear_screen();
 // Moves the cursor, clamped into the screen; returns where it was.

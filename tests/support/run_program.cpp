@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <grp.h>
 #include <iterator>
+#include <pwd.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,8 +62,36 @@ std::string read_file(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::optional<ProgramUser> unprivileged_user()
+{
+    if (geteuid() != 0)
+        return ProgramUser { geteuid(), getegid() };
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr || nobody->pw_uid == 0)
+        return std::nullopt;
+    const ProgramUser user { nobody->pw_uid, nobody->pw_gid };
+    // The programs must be reachable by that user: try one.
+    ScratchDirectory folder;
+    give_to(folder.path(), user);
+    if (run_program(
+            "/bin/sh", folder.path(), "", { "-c", "test -x " PROGRAM_DIR "/textedit" }, &user)
+            .exit_status
+        != 0)
+        return std::nullopt;
+    return user;
+}
+
+void give_to(const std::filesystem::path& path, const ProgramUser& user)
+{
+    if (lchown(path.c_str(), user.uid, user.gid) != 0)
+        std::abort();
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(path)))
+        for (const auto& entry : std::filesystem::directory_iterator(path))
+            give_to(entry.path(), user);
+}
+
 ProgramRun run_program(const std::string& program, const std::filesystem::path& directory,
-    std::string_view keys, const std::vector<std::string>& arguments)
+    std::string_view keys, const std::vector<std::string>& arguments, const ProgramUser* user)
 {
     ScratchDirectory io;
     write_file(io / "keys", keys);
@@ -80,8 +110,12 @@ ProgramRun run_program(const std::string& program, const std::filesystem::path& 
         redirect(io / "keys", O_RDONLY, 0);
         redirect(out_path, O_WRONLY | O_CREAT | O_TRUNC, 1);
         redirect(err_path, O_WRONLY | O_CREAT | O_TRUNC, 2);
+        if (user != nullptr && geteuid() == 0
+            && (setgroups(0, nullptr) != 0 || setgid(user->gid) != 0 || setuid(user->uid) != 0))
+            _exit(126);
         if (chdir(directory.c_str()) != 0)
             _exit(126);
+        alarm(RUN_TIME_LIMIT_SECONDS);
         execv(program.c_str(), argv.data());
         _exit(127);
     }

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 struct ProgramRun {
@@ -12,9 +14,27 @@ struct ProgramRun {
     std::string error; // standard error
 };
 
-// Starts `program` in `directory` with the keys as its standard input and waits for it to end.
+// A user to run a program as, for files that the program may not read or write.
+struct ProgramUser {
+    uid_t uid;
+    gid_t gid;
+};
+
+// A user without privileges: ourselves when we are not root, otherwise "nobody" when that user
+// exists and may run the programs in PROGRAM_DIR. Tests of permissions skip without one.
+std::optional<ProgramUser> unprivileged_user();
+// Gives a file or folder (and everything in it) to the user.
+void give_to(const std::filesystem::path& path, const ProgramUser& user);
+
+// Every run ends within this time: a program still running then is killed by SIGALRM (exit status
+// 142), so that a program that hangs fails its test instead of stalling the suite.
+constexpr unsigned RUN_TIME_LIMIT_SECONDS = 60;
+
+// Starts `program` in `directory` with the keys as its standard input and waits for it to end,
+// as `user` when one is given.
 ProgramRun run_program(const std::string& program, const std::filesystem::path& directory,
-    std::string_view keys, const std::vector<std::string>& arguments = {});
+    std::string_view keys, const std::vector<std::string>& arguments = {},
+    const ProgramUser* user = nullptr);
 
 // Row 1 to 25 of a final screen as run_program gives it ("" past the last row written).
 std::string screen_row(const std::string& screen, int row);
