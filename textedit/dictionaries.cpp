@@ -5,6 +5,7 @@
 
 #include "console.h"
 #include "dos_files.h"
+#include "files.h"
 #include "little_endian.h"
 
 #include <algorithm>
@@ -82,27 +83,21 @@ constexpr int FILE_NO_MEMORY = 3;
 int read_dictionary_file(
     const char* name, std::size_t limit, std::unique_ptr<std::uint8_t[]>& data, std::size_t& size)
 {
-    std::FILE* file = std::fopen(find_dos_file("", name).c_str(), "rb");
-    if (file == nullptr)
+    FileHandle file;
+    if (open_regular_file(find_dos_file("", name), FileAccess::read, file) != FileOpen::opened)
         return FILE_CANNOT_READ;
     struct stat status { };
-    if (fstat(fileno(file), &status) != 0 || status.st_size < 0) {
-        std::fclose(file);
+    if (fstat(file.get(), &status) != 0 || status.st_size < 0)
         return FILE_CANNOT_READ;
-    }
-    if (static_cast<unsigned long long>(status.st_size) > limit) {
-        std::fclose(file);
+    if (static_cast<unsigned long long>(status.st_size) > limit)
         return FILE_TOO_LARGE;
-    }
     size = static_cast<std::size_t>(status.st_size);
     data.reset(new (std::nothrow) std::uint8_t[size]());
-    if (!data) {
-        std::fclose(file);
+    if (!data)
         return FILE_NO_MEMORY;
-    }
-    const std::size_t got = std::fread(data.get(), 1, size, file);
-    std::fclose(file);
-    return got == size ? FILE_READ : FILE_CANNOT_READ;
+    return read_up_to(file.get(), data.get(), size) == static_cast<long long>(size)
+        ? FILE_READ
+        : FILE_CANNOT_READ;
 }
 
 [[noreturn]] void fail_dictionary(int code, const char* cannot_read_message)
@@ -248,19 +243,18 @@ void load_record_table(const char* file_name, std::uint16_t& record_count,
     std::uint16_t max_records, std::uint16_t record_size, std::uint8_t* table)
 {
     record_count = 0;
-    std::FILE* file = std::fopen(find_dos_path(file_name).c_str(), "rb");
-    if (file == nullptr)
+    FileHandle file;
+    if (open_regular_file(find_dos_path(file_name), FileAccess::read, file) != FileOpen::opened)
         return;
     struct stat status { };
     std::size_t records = 0;
-    if (fstat(fileno(file), &status) == 0 && status.st_size > 0 && record_size > 0)
+    if (fstat(file.get(), &status) == 0 && status.st_size > 0 && record_size > 0)
         records = static_cast<std::size_t>(status.st_size % 65536) / record_size;
     if (records > max_records || records >= 32768)
         records = max_records;
     record_count = static_cast<std::uint16_t>(records);
     if (records != 0)
-        (void)std::fread(table, record_size, records, file);
-    std::fclose(file);
+        (void)read_up_to(file.get(), table, records * record_size);
 }
 
 const char* expand_game_text(std::int16_t text_number)

@@ -5,34 +5,26 @@
 //   2       2      length n, unsigned: the text's bytes including its terminating zero
 //   4       n      the text and a zero byte
 //
-// The file is replaced, never rewritten in place: the new contents go to a temporary file in the
-// same directory, which is renamed over the old file only when every write has succeeded.
+// Records whose number no catalogue entry carries belong to the game all the same: they are kept
+// byte for byte and written after the known ones. The file is replaced, never rewritten in place
+// (see FileReplacement), and one that could not be read is never replaced at all.
 #include "extra_text_store.h"
 
+#include "dictionaries.h"
 #include "dos_files.h"
 #include "little_endian.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
 constexpr std::size_t RECORD_HEAD_SIZE = 4;
 // The length word counts the terminating zero, so a text can hold at most 65,534 bytes.
 constexpr std::size_t LONGEST_TEXT = 65534;
-
-bool read_exactly(std::FILE* file, std::uint8_t* bytes, std::size_t count)
-{
-    return std::fread(bytes, 1, count, file) == count;
-}
 
 void append_record(std::vector<std::uint8_t>& bytes, std::int16_t number, const char* text)
 {
@@ -44,63 +36,12 @@ void append_record(std::vector<std::uint8_t>& bytes, std::int16_t number, const 
     bytes.insert(bytes.end(), text, text + length + 1);
 }
 
-bool write_all(int fd, const std::vector<std::uint8_t>& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// The permissions the new file gets: those of the file it replaces, or for a new file what the
-// umask allows.
-mode_t mode_for(const std::string& path)
-{
-    struct stat status { };
-    if (::stat(path.c_str(), &status) == 0)
-        return status.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-bool replace_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    // A file that could not be opened for writing is not replaced behind its back either.
-    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
-        return false;
-    const std::filesystem::path target(path);
-    std::string temporary
-        = (target.parent_path() / (target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return false;
-    // Permissions are kept where the file system allows it; a folder that has none (a DOS disk)
-    // refuses fchmod, and the save goes on.
-    (void)::fchmod(fd, mode_for(path));
-    bool written = write_all(fd, bytes);
-    if (written && ::fsync(fd) != 0 && errno != EINVAL)
-        written = false;
-    if (::close(fd) != 0)
-        written = false;
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
 }
 
 ExtraTextStore::ExtraTextStore(const char* name)
     : file_name(name)
 {
+    clean_image = file_image(false);
 }
 
 ExtraTextStore::~ExtraTextStore()
@@ -114,6 +55,12 @@ const std::string& ExtraTextStore::file_path()
     if (found_path.empty())
         found_path = find_dos_path(file_name);
     return found_path;
+}
+
+// XTRATEXT.DAT gives XTRATEXT.BAK, found without regard to case like the file itself.
+std::string ExtraTextStore::sibling_path(const char* extension)
+{
+    return find_dos_path(std::filesystem::path(file_name).replace_extension(extension).string());
 }
 
 const char* ExtraTextStore::text(int slot) const
@@ -133,53 +80,129 @@ bool ExtraTextStore::put_text(int slot, std::string_view new_text)
     return true;
 }
 
-std::int16_t ExtraTextStore::load()
+// The records up to the end marker or the end of the file. A text cut short by the end of the file
+// keeps the bytes that are there.
+std::int16_t ExtraTextStore::read_records(std::FILE* file)
 {
-    std::FILE* file = std::fopen(file_path().c_str(), "rb");
-    if (file == nullptr)
-        return LOAD_CANNOT_OPEN;
-    std::int16_t result = LOAD_DONE;
     std::uint8_t head[RECORD_HEAD_SIZE];
-    // A record cut short by the end of the file keeps the bytes that are there.
-    while (
-        read_exactly(file, head, 2) && read_i16le(head) != 0 && read_exactly(file, head + 2, 2)) {
-        const int slot = find_text_item(read_i16le(head));
-        if (slot == NO_TEXT_ITEM) {
-            result = LOAD_UNKNOWN_NUMBER;
-            break;
-        }
+    for (;;) {
+        const std::size_t number_bytes = std::fread(head, 1, 2, file);
+        if (number_bytes == 0)
+            return std::ferror(file) ? LOAD_DAMAGED : LOAD_DONE; // no end marker: nothing lost
+        if (number_bytes < 2 || read_i16le(head) == 0)
+            return number_bytes < 2 ? LOAD_DAMAGED : LOAD_DONE;
+        if (std::fread(head + 2, 1, 2, file) != 2)
+            return LOAD_DAMAGED;
         const std::size_t length = read_u16le(head + 2);
         std::unique_ptr<char[]> bytes(new (std::nothrow) char[length + 1]);
-        if (!bytes) {
-            texts[slot].reset();
-            result = LOAD_NO_MEMORY;
-            break;
-        }
+        if (!bytes)
+            return LOAD_NO_MEMORY;
         const std::size_t got = std::fread(bytes.get(), 1, length, file);
+        const int slot = find_text_item(read_i16le(head));
+        if (slot == NO_TEXT_ITEM) {
+            if (got < length)
+                return LOAD_DAMAGED; // kept whole in the backup, not half in the new file
+            std::string record(reinterpret_cast<const char*>(head), RECORD_HEAD_SIZE);
+            record.append(bytes.get(), length);
+            unknown_records.push_back(std::move(record));
+            continue;
+        }
         const void* zero = std::memchr(bytes.get(), 0, got);
         const std::size_t text_length = zero == nullptr
             ? got
             : static_cast<std::size_t>(static_cast<const char*>(zero) - bytes.get());
-        if (!put_text(slot, std::string_view(bytes.get(), text_length))) {
-            result = LOAD_NO_MEMORY;
-            break;
-        }
+        if (!put_text(slot, std::string_view(bytes.get(), text_length)))
+            return LOAD_NO_MEMORY;
         if (got < length)
-            break;
+            return LOAD_DAMAGED;
     }
-    if (result == LOAD_DONE && std::ferror(file))
-        result = LOAD_CANNOT_OPEN;
-    std::fclose(file);
+}
+
+std::int16_t ExtraTextStore::load()
+{
+    StreamHandle file;
+    const FileOpen opened = open_regular_stream(file_path(), FileAccess::read, file);
+    if (opened == FileOpen::missing)
+        return LOAD_CANNOT_OPEN;
+    if (opened == FileOpen::refused) {
+        file_unreadable = true;
+        return LOAD_UNREADABLE;
+    }
+    loaded_file = identify_open_file(fileno(file.get()));
+    const std::int16_t result = read_records(file.get());
+    load_damaged = result != LOAD_DONE;
+    clean_image = file_image(false);
     return result;
 }
 
-std::int16_t ExtraTextStore::save()
+std::vector<std::uint8_t> ExtraTextStore::file_image(bool with_open_text) const
 {
     std::vector<std::uint8_t> bytes;
-    for (int slot = 0; slot < TEXT_ITEM_COUNT; ++slot)
-        if (texts[slot])
-            append_record(bytes, text_item(slot).number, texts[slot].get());
+    for (int slot = 0; slot < TEXT_ITEM_COUNT; ++slot) {
+        const std::int16_t number = text_item(slot).number;
+        if (with_open_text && slot == open_slot && open_start != text_work_buffer)
+            append_record(bytes, number, text_work_buffer);
+        else if (texts[slot])
+            append_record(bytes, number, texts[slot].get());
+    }
+    for (const std::string& record : unknown_records)
+        bytes.insert(bytes.end(), record.begin(), record.end());
     bytes.push_back(0);
     bytes.push_back(0);
-    return replace_file(file_path(), bytes) ? SAVE_DONE : SAVE_FAILED;
+    return bytes;
+}
+
+bool ExtraTextStore::has_unsaved_edits() const { return file_image(true) != clean_image; }
+
+std::int16_t ExtraTextStore::save(bool overwrite_changed)
+{
+    if (file_unreadable)
+        return SAVE_REFUSED;
+    FileReplacement replacement;
+    if (replacement.begin(file_path()) != REPLACE_DONE)
+        return SAVE_FAILED;
+    // Looked at under the replacement's lock, so that no other editor's save comes in between.
+    const FileIdentity now = identify_file(file_path());
+    if (!overwrite_changed && !same_identity(now, loaded_file))
+        return SAVE_CHANGED_ELSEWHERE;
+    if (load_damaged && now.present && !keep_backup(file_path(), sibling_path(BACKUP_EXTENSION)))
+        return SAVE_FAILED;
+    const std::vector<std::uint8_t> bytes = file_image(false);
+    if (!replacement.write(bytes.data(), bytes.size()))
+        return SAVE_FAILED;
+    FileIdentity written;
+    if (replacement.commit(&written) != REPLACE_DONE)
+        return SAVE_FAILED;
+    load_damaged = false;
+    loaded_file = written;
+    clean_image = bytes;
+    return SAVE_DONE;
+}
+
+std::int16_t ExtraTextStore::save_recovery(std::string& written)
+{
+    const std::vector<std::uint8_t> bytes = file_image(true);
+    FileReplacement replacement;
+    bool begun = false;
+    for (const char* extension : RECOVERY_EXTENSIONS) {
+        const std::string path = sibling_path(extension);
+        std::error_code unknown;
+        if (std::filesystem::exists(std::filesystem::symlink_status(path, unknown)))
+            continue;
+        if (begun)
+            replacement.retarget(path);
+        else if (replacement.begin(path) != REPLACE_DONE
+            || !replacement.write(bytes.data(), bytes.size()))
+            return SAVE_FAILED;
+        begun = true;
+        // Another program may take the name first; the next one is tried then.
+        const int result = replacement.commit_new();
+        if (result == REPLACE_EXISTS)
+            continue;
+        if (result != REPLACE_DONE)
+            return SAVE_FAILED;
+        written = path;
+        return SAVE_DONE;
+    }
+    return SAVE_FAILED;
 }

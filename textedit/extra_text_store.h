@@ -4,21 +4,33 @@
 #pragma once
 
 #include "catalogue.h"
+#include "files.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Results of load.
 constexpr std::int16_t LOAD_DONE = 0;
-constexpr std::int16_t LOAD_CANNOT_OPEN = 1; // also a read error part way
+constexpr std::int16_t LOAD_CANNOT_OPEN = 1; // there is no such file
 constexpr std::int16_t LOAD_NO_MEMORY = 2;
-constexpr std::int16_t LOAD_UNKNOWN_NUMBER = 3;
+constexpr std::int16_t LOAD_DAMAGED = 3; // stopped before the end: a record cut short, a read error
+constexpr std::int16_t LOAD_UNREADABLE = 4; // there, but it could not be opened and read
 
-// Results of save.
+// Results of save and save_recovery.
 constexpr std::int16_t SAVE_DONE = 0;
-constexpr std::int16_t SAVE_FAILED = 1;
+constexpr std::int16_t SAVE_FAILED = 1; // nothing was replaced
+constexpr std::int16_t SAVE_CHANGED_ELSEWHERE
+    = 2; // another program changed the file since it was read
+constexpr std::int16_t SAVE_REFUSED = 3; // the file could not be read, so it is never replaced
+
+// The names the store's other files take from its file's name: the old file of a damaged load,
+// and the recovery files, tried in this order.
+constexpr const char* BACKUP_EXTENSION = ".BAK";
+constexpr const char* RECOVERY_EXTENSIONS[]
+    = { ".SAV", ".SA1", ".SA2", ".SA3", ".SA4", ".SA5", ".SA6", ".SA7", ".SA8", ".SA9" };
 
 class ExtraTextStore {
 public:
@@ -29,11 +41,23 @@ public:
     ExtraTextStore(const ExtraTextStore&) = delete;
     ExtraTextStore& operator=(const ExtraTextStore&) = delete;
 
-    // Adds the texts of the file to the slots; keeps what was read before any failure.
+    // Adds the texts of the file to the slots; keeps what was read before any failure. Records
+    // whose number no catalogue entry carries are kept as they are, for the save.
     std::int16_t load();
-    // Writes every slot that holds a text, in slot order, to a new file that then replaces the old
-    // one; on failure the old file is left as it was.
-    std::int16_t save();
+    // Writes every slot that holds a text, in slot order, then the records of unknown numbers as
+    // they were found, to a new file that then replaces the old one; on failure the old file is
+    // left as it was. A file that another program changed since the load is not overwritten
+    // unless `overwrite_changed`; after a damaged load the old file is first kept as the backup.
+    std::int16_t save(bool overwrite_changed = false);
+    // Writes what save would write, the text open in the line editor included, to the first free
+    // recovery file beside the file; never replaces one. `written` gets its name.
+    std::int16_t save_recovery(std::string& written);
+
+    // True when the file was there but could not be read: it will not be replaced.
+    bool unreadable() const { return file_unreadable; }
+    // True when the texts (the one open in the line editor included) differ from the file's as
+    // last loaded or saved.
+    bool has_unsaved_edits() const;
 
     // The item chooser of a menu group (the low 8 bits count); returns when the user answers 0.
     void choose(std::int16_t group);
@@ -54,6 +78,16 @@ private:
     const char* file_name;
     std::string found_path; // the file that load read, and that save replaces
     std::unique_ptr<char[]> texts[TEXT_ITEM_COUNT];
+    std::vector<std::string> unknown_records; // whole records, in the order found
+    bool file_unreadable = false;
+    bool load_damaged = false; // until the next save has kept the old file as the backup
+    FileIdentity loaded_file; // the file as the load or the last save left it
+    std::vector<std::uint8_t> clean_image; // what the file holds, as the store would write it
+    int open_slot = NO_TEXT_ITEM; // the slot open in the line editor, which edits text_work_buffer
+    std::string open_start; // the text that the line editor started from
 
     const std::string& file_path();
+    std::string sibling_path(const char* extension);
+    std::vector<std::uint8_t> file_image(bool with_open_text) const;
+    std::int16_t read_records(std::FILE* file);
 };

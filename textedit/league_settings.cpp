@@ -8,8 +8,7 @@
 #include "league_settings.h"
 
 #include "dos_files.h"
-
-#include <cstdio>
+#include "files.h"
 
 namespace {
 
@@ -24,14 +23,19 @@ LeagueSettings program_settings;
 
 LeagueSettings read_league_settings(const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    FileHandle file;
+    if (open_regular_file(path, FileAccess::read, file) != FileOpen::opened)
         return LeagueSettings {};
     std::uint8_t record[LEAGUE_RECORD_SIZE] = {};
-    // A short file leaves the rest of the record zero, as the game's own reader does.
-    (void)std::fread(record, 1, sizeof record, file);
-    std::fclose(file);
-    return LeagueSettings { record[TEXT_COLOR_AT], record[BACKGROUND_COLOR_AT] };
+    const long long got = read_up_to(file.get(), record, sizeof record);
+    // A colour that a short file does not reach takes its default, so that an empty file cannot
+    // give black on black.
+    LeagueSettings settings;
+    if (got > static_cast<long long>(TEXT_COLOR_AT))
+        settings.text_color = record[TEXT_COLOR_AT];
+    if (got > static_cast<long long>(BACKGROUND_COLOR_AT))
+        settings.background_color = record[BACKGROUND_COLOR_AT];
+    return settings;
 }
 
 void load_league_settings()

@@ -12,8 +12,8 @@ struct LeagueSettings {
     std::uint8_t background_color = DEFAULT_LEAGUE_BACKGROUND_COLOR;
 };
 
-// The settings record of a LEAGUE.DAT at `path`: colours 7 on 0 when the file does not open; the
-// record's bytes that a short file does not reach count as 0.
+// The settings record of a LEAGUE.DAT at `path`: colours 7 on 0 when the file does not open or is
+// no regular file; a colour byte that a short file does not reach keeps its default.
 LeagueSettings read_league_settings(const std::string& path);
 
 // Reads LEAGUE.DAT of the current directory into the program's settings.

@@ -258,6 +258,9 @@ void ExtraTextStore::edit(std::int16_t text_number)
         expand_game_text(text_number);
         start_line_editor(editor, text_work_buffer);
     }
+    // While the editor is open its text is part of what a recovery file keeps.
+    open_slot = slot;
+    open_start = text_work_buffer;
     for (;;) {
         const ShownLines lines = cut_shown_lines(editor);
         draw_shown_lines(editor, lines);
@@ -266,4 +269,6 @@ void ExtraTextStore::edit(std::int16_t text_number)
             break;
     }
     put_text(slot, text_work_buffer);
+    open_slot = NO_TEXT_ITEM;
+    open_start.clear();
 }

@@ -7,12 +7,14 @@
 #include "league_settings.h"
 #include "screen_helpers.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
 namespace {
 
 constexpr int CODING_VIEW_KEY = '~';
+constexpr const char* UNREADABLE_NOTICE = "XTRATEXT.DAT cannot be read; it will not be replaced.";
 
 void write_at(int row, int column, const std::string& text)
 {
@@ -37,7 +39,7 @@ std::string centred(std::size_t before, const char* title, std::size_t after)
     return inside;
 }
 
-void draw_main_menu()
+void draw_main_menu(const ExtraTextStore& store)
 {
     clear_screen_in_colours(league_settings().text_color, league_settings().background_color);
     const std::string rule(38, '\xC4');
@@ -50,6 +52,8 @@ void draw_main_menu()
     write_at(11, 24, "2. Hits");
     write_at(13, 24, "3. Fights");
     write_at(15, 24, "0. Exit");
+    if (store.unreadable())
+        write_at(20, 14, UNREADABLE_NOTICE);
     write_at(17, 24, "Press the letter of your choice:");
 }
 
@@ -84,20 +88,93 @@ void show_coding_view(ExtraTextStore& store)
     get_key();
 }
 
+// Y or N (either case); Escape counts as N, and every other key is passed over.
+bool confirm_overwrite()
+{
+    write_standard_output("\r\nXTRATEXT.DAT was changed by another program. Overwrite it (Y/N)?");
+    for (;;) {
+        const int key = wait_key();
+        if (key == 'Y' || key == 'y')
+            return true;
+        if (key == 'N' || key == 'n' || key == ESCAPE_KEY)
+            return false;
+    }
+}
+
+// A file that could not be read is left alone; the texts of the run go to a recovery file.
+void leave_unreadable(ExtraTextStore& store)
+{
+    if (store.has_unsaved_edits()) {
+        std::string written;
+        if (store.save_recovery(written) != SAVE_DONE) {
+            write_standard_output("\r\nCannot write XTRATEXT.SAV. Press a key.");
+            wait_key();
+            return;
+        }
+        write_standard_output("\r\nYour texts are in " + written + ".");
+    }
+    end_program(1);
+}
+
 void leave(ExtraTextStore& store)
 {
-    if (store.save() == SAVE_DONE)
+    if (store.unreadable()) {
+        leave_unreadable(store);
+        return;
+    }
+    std::int16_t result = store.save();
+    if (result == SAVE_CHANGED_ELSEWHERE) {
+        if (!confirm_overwrite())
+            return;
+        result = store.save(true);
+    }
+    if (result == SAVE_DONE)
         end_program(0);
     write_standard_output("\r\nCannot write XTRATEXT.DAT. Press a key.");
     wait_key();
 }
 
+ExtraTextStore* store_to_keep = nullptr;
+
+// A lost terminal or a request to end from outside must not lose the edits of the run; Ctrl-C
+// and the end of stream-mode input are the user's own way out and write nothing.
+void keep_unsaved_edits(StopCause cause, int signal_number)
+{
+    const bool lost = cause == StopCause::terminal_lost
+        || (cause == StopCause::signal && (signal_number == SIGTERM || signal_number == SIGHUP));
+    if (!lost || store_to_keep == nullptr || !store_to_keep->has_unsaved_edits())
+        return;
+    std::string written;
+    if (store_to_keep->save_recovery(written) == SAVE_DONE)
+        std::fprintf(stderr, "textedit: the texts not yet saved are in %s\n", written.c_str());
+    else
+        std::fprintf(stderr, "textedit: the texts not yet saved could not be written\n");
+}
+
+// Keeps the store's edits while the menu runs, whichever way it is left.
+class EditKeeper {
+public:
+    explicit EditKeeper(ExtraTextStore& store)
+    {
+        store_to_keep = &store;
+        set_stop_handler(keep_unsaved_edits);
+    }
+    ~EditKeeper()
+    {
+        set_stop_handler(nullptr);
+        store_to_keep = nullptr;
+    }
+    EditKeeper(const EditKeeper&) = delete;
+    EditKeeper& operator=(const EditKeeper&) = delete;
+};
+
 }
 
 void run_main_menu(ExtraTextStore& store)
 {
+    const EditKeeper keeper(store);
     for (;;) {
-        draw_main_menu();
+        draw_main_menu(store);
         const int key = get_key();
         if (key == '0' || key == ESCAPE_KEY)
             leave(store);

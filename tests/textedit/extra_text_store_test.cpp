@@ -86,14 +86,15 @@ TEST(ExtraTextStoreLoad, ReadsRecordsAsTheGameAndTheEditorLeaveThem)
         { "a zero number ends the file", "\0\0\x56\0\2\0a\0"s, LOAD_DONE, 0, "(none)" },
         { "an empty text is a text", "\x56\0\1\0\0\0\0"s, LOAD_DONE, 0, "" },
         { "records before an unknown number stay", "\x56\0\2\0a\0\x01\0\2\0b\0\x57\0\2\0c\0"s,
-            LOAD_UNKNOWN_NUMBER, 0, "a" },
-        { "the rest after an unknown number is not read",
-            "\x56\0\2\0a\0\x01\0\2\0b\0\x57\0\2\0c\0"s, LOAD_UNKNOWN_NUMBER, 14, "(none)" },
+            LOAD_DONE, 0, "a" },
+        { "records after an unknown number are read", "\x56\0\2\0a\0\x01\0\2\0b\0\x57\0\2\0c\0"s,
+            LOAD_DONE, 14, "c" },
         { "a file without end marker", "\x56\0\2\0a\0"s, LOAD_DONE, 0, "a" },
-        { "a text cut short by the end", "\x56\0\x0a\0abc"s, LOAD_DONE, 0, "abc" },
+        { "a text cut short by the end", "\x56\0\x0a\0abc"s, LOAD_DAMAGED, 0, "abc" },
         { "a text without its zero", "\x56\0\3\0abc\x57\0\2\0d\0\0\0"s, LOAD_DONE, 0, "abc" },
         { "a length of 0", "\x56\0\0\0\x57\0\2\0d\0\0\0"s, LOAD_DONE, 0, "" },
-        { "a number without its length", "\x56\0\2\0a\0\x57\0"s, LOAD_DONE, 14, "(none)" },
+        { "a number without its length", "\x56\0\2\0a\0\x57\0"s, LOAD_DAMAGED, 14, "(none)" },
+        { "half a number", "\x56\0\2\0a\0\x57"s, LOAD_DAMAGED, 0, "a" },
         { "a zero inside a text ends it", "\x56\0\4\0a\0b\0\0\0"s, LOAD_DONE, 0, "a" },
     };
     for (const Case& c : cases) {
@@ -133,6 +134,7 @@ TEST(ExtraTextStoreSave, KeepsThePermissionsOfTheFileItReplaces)
     write_file(fixture.path, "\0\0"s);
     fs::permissions(
         fixture.path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_EQ(fixture.store.load(), LOAD_DONE);
     fixture.store.put_text(0, "a");
     ASSERT_EQ(fixture.store.save(), SAVE_DONE);
     EXPECT_EQ(fs::status(fixture.path).permissions(),
@@ -155,6 +157,7 @@ TEST(ExtraTextStoreSave, AFailedWriteLeavesTheOldFileByteForByte)
     StoreFixture fixture;
     const std::string old_file = "\x56\0\4\0old\0\0\0"s;
     write_file(fixture.path, old_file);
+    ASSERT_EQ(fixture.store.load(), LOAD_DONE);
     fixture.store.put_text(0, std::string(4000, 'n'));
     // A file size limit makes the write of the new file fail part way.
     rlimit saved {};
@@ -171,23 +174,28 @@ TEST(ExtraTextStoreSave, AFailedWriteLeavesTheOldFileByteForByte)
     EXPECT_EQ(directory_names(fixture.directory), std::vector<std::string> { "XTRATEXT.DAT" });
 }
 
-TEST(ExtraTextStoreSave, FailsInAFolderOrOnAFileThatCannotBeWritten)
+TEST(ExtraTextStoreSave, FailsInAFolderThatCannotBeWritten)
 {
     if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders and files";
-    {
-        StoreFixture fixture;
-        write_file(fixture.path, "\0\0"s);
-        fs::permissions(fixture.directory.path(), fs::perms::owner_read | fs::perms::owner_exec);
-        fixture.store.put_text(0, "a");
-        EXPECT_EQ(fixture.store.save(), SAVE_FAILED);
-        fs::permissions(fixture.directory.path(), fs::perms::owner_all);
-        EXPECT_EQ(read_file(fixture.path), "\0\0"s);
-        EXPECT_EQ(directory_names(fixture.directory), std::vector<std::string> { "XTRATEXT.DAT" });
-    }
+        GTEST_SKIP() << "root writes into read-only folders";
     StoreFixture fixture;
     write_file(fixture.path, "\0\0"s);
-    fs::permissions(fixture.path, fs::perms::owner_read);
+    ASSERT_EQ(fixture.store.load(), LOAD_DONE);
+    fs::permissions(fixture.directory.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    fixture.store.put_text(0, "a");
+    EXPECT_EQ(fixture.store.save(), SAVE_FAILED);
+    fs::permissions(fixture.directory.path(), fs::perms::owner_all);
+    EXPECT_EQ(read_file(fixture.path), "\0\0"s);
+    EXPECT_EQ(directory_names(fixture.directory), std::vector<std::string> { "XTRATEXT.DAT" });
+}
+
+// A file without a write bit is kept as it is by whoever runs the editor, root included.
+TEST(ExtraTextStoreSave, LeavesAReadOnlyFileAsItIs)
+{
+    StoreFixture fixture;
+    write_file(fixture.path, "\0\0"s);
+    ASSERT_EQ(fixture.store.load(), LOAD_DONE);
+    fs::permissions(fixture.path, fs::perms::owner_read | fs::perms::group_read);
     fixture.store.put_text(0, "a");
     EXPECT_EQ(fixture.store.save(), SAVE_FAILED);
     EXPECT_EQ(read_file(fixture.path), "\0\0"s);

@@ -3,32 +3,51 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sys/stat.h>
+
 TEST(ReadLeagueSettings, TakesTheColoursFromBytes451And452)
 {
     struct Case {
-        std::size_t file_size; // 0: no file
+        long file_size; // -1: no file
         int want_text;
         int want_background;
     };
+    // A colour byte that the file does not reach keeps its default.
     const Case cases[] = {
-        { 0, 7, 0 },
+        { -1, 7, 0 },
         { 457, 14, 1 },
         { 600, 14, 1 },
         { 452, 14, 0 },
-        { 451, 0, 0 },
-        { 10, 0, 0 },
+        { 451, 7, 0 },
+        { 10, 7, 0 },
+        { 0, 7, 0 },
     };
     for (const Case& c : cases) {
         ScratchDirectory directory;
-        std::string bytes(c.file_size, '\x55');
+        std::string bytes(static_cast<std::size_t>(std::max(c.file_size, 0L)), '\x55');
         if (c.file_size > 451)
             bytes[451] = 14;
         if (c.file_size > 452)
             bytes[452] = 1;
-        if (c.file_size > 0)
+        if (c.file_size >= 0)
             write_file(directory / "LEAGUE.DAT", bytes);
         const LeagueSettings settings = read_league_settings((directory / "LEAGUE.DAT").string());
         EXPECT_EQ(settings.text_color, c.want_text) << c.file_size;
         EXPECT_EQ(settings.background_color, c.want_background) << c.file_size;
     }
+}
+
+TEST(ReadLeagueSettings, TakesTheDefaultsFromAnythingButARegularFile)
+{
+    ScratchDirectory directory;
+    const std::filesystem::path path = directory / "LEAGUE.DAT";
+    std::filesystem::create_directory(path);
+    EXPECT_EQ(read_league_settings(path.string()).text_color, 7);
+    std::filesystem::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    // A FIFO with no writer would block an ordinary open for ever.
+    const LeagueSettings settings = read_league_settings(path.string());
+    EXPECT_EQ(settings.text_color, 7);
+    EXPECT_EQ(settings.background_color, 0);
 }

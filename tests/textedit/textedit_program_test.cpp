@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
@@ -262,7 +265,11 @@ TEST(TextEditCodingView, ShowsTheTokenFormOrThatThereIsNoText)
 TEST(TextEditSave, AFailedSaveSaysSoAndKeepsTheEdits)
 {
     GameFolder folder;
-    fs::create_directory(folder.directory / "XTRATEXT.DAT");
+    // Another editor's save under way holds the lock of the temporary file.
+    const fs::path temporary = folder.directory / "XTRATEXT.DAT.tmp";
+    write_file(temporary, "another save"s);
+    const int other_save = open(temporary.c_str(), O_RDWR);
+    ASSERT_EQ(flock(other_save, LOCK_EX), 0);
     ProgramRun run = folder.run("2662\rZ\x1b"
                                 "0\r0"s);
     EXPECT_EQ(run.exit_status, 2);
@@ -275,8 +282,9 @@ TEST(TextEditSave, AFailedSaveSaysSoAndKeepsTheEdits)
                      "k2"s);
     EXPECT_EQ(run.exit_status, 2);
     EXPECT_EQ(screen_row(run.screen, 4), list_row(662, "hit", "Zdld> lines up <pwp> with a bi"));
-    EXPECT_TRUE(fs::is_directory(folder.directory / "XTRATEXT.DAT"));
-    EXPECT_TRUE(fs::is_empty(folder.directory / "XTRATEXT.DAT"));
+    EXPECT_FALSE(fs::exists(folder.directory / "XTRATEXT.DAT"));
+    EXPECT_EQ(read_file(temporary), "another save");
+    close(other_save);
 }
 
 TEST(TextEditSave, RewritesAnExistingFileWithTheSameTexts)
