@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -94,6 +95,16 @@ bool same_times(const FileTimes& a, const FileTimes& b)
         && a.changed.tv_sec == b.changed.tv_sec && a.changed.tv_nsec == b.changed.tv_nsec;
 }
 
+// What saves of XTRATEXT.DAT leave beside it when they are killed.
+std::vector<std::filesystem::path> temporary_files(const ScratchDirectory& folder)
+{
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        if (entry.path().filename().string().rfind("XTRATEXT.DAT.", 0) == 0)
+            found.push_back(entry.path());
+    return found;
+}
+
 }
 
 TEST(SaveFaults, KilledWhileItSavesLeavesTheOldFileOrTheNewOneWhole)
@@ -120,8 +131,10 @@ TEST(SaveFaults, KilledWhileItSavesLeavesTheOldFileOrTheNewOneWhole)
 
     // The kill moment walks towards the save: later after a kill that came before the save began,
     // earlier after one that came after it or after a run that ended first. A kill inside the
-    // save leaves its unfinished new file beside the old one.
+    // save leaves its unfinished new file beside the old one, under the one temporary name that
+    // every save uses: however many saves are killed, one such file at most is ever left.
     std::mt19937 random(20261222);
+    FileTimes leftover_before {};
     const long step = std::max<long>(whole_run.count() / 40, 50);
     std::uniform_int_distribution<long> jitter(-step, step);
     long moment = whole_run.count() * 3 / 4;
@@ -135,12 +148,14 @@ TEST(SaveFaults, KilledWhileItSavesLeavesTheOldFileOrTheNewOneWhole)
         const std::string left = read_file(folder / "XTRATEXT.DAT");
         ASSERT_TRUE(left == old_file || left == new_file)
             << "attempt " << attempt << ": a file of " << left.size() << " bytes";
+        const std::vector<std::filesystem::path> leftovers = temporary_files(folder);
+        ASSERT_LE(leftovers.size(), 1u) << "attempt " << attempt;
         bool saving = false;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-            if (entry.path().filename().string().rfind("XTRATEXT.DAT.", 0) == 0) {
-                saving = true;
-                std::filesystem::remove(entry.path());
-            }
+        if (!leftovers.empty()) {
+            const FileTimes leftover = times_of(leftovers[0]);
+            saving = !same_times(leftover, leftover_before);
+            leftover_before = leftover;
+        }
         if (saving)
             ++killed_while_saving;
         else if (killed && left == old_file)
@@ -149,6 +164,12 @@ TEST(SaveFaults, KilledWhileItSavesLeavesTheOldFileOrTheNewOneWhole)
             moment = std::max<long>(moment - step, 0);
     }
     EXPECT_GT(killed_while_saving, 0);
+
+    // The next save that runs to its end takes the leftover away.
+    write_file(folder / "XTRATEXT.DAT", old_file);
+    ASSERT_EQ(wait_for(start_textedit(folder, keys / "keys")), 0);
+    EXPECT_EQ(read_file(folder / "XTRATEXT.DAT"), new_file);
+    EXPECT_TRUE(temporary_files(folder).empty());
 }
 
 TEST(SaveFaults, ASaveThatRunsOutOfRoomKeepsTheOldFileAndSaysSo)

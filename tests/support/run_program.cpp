@@ -1,6 +1,8 @@
 // Runs a program of ours in stream mode for the whole-program tests.
 #include "run_program.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -8,7 +10,9 @@
 #include <iterator>
 #include <pwd.h>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +32,26 @@ void redirect(const std::filesystem::path& path, int flags, int target)
     if (fd < 0 || dup2(fd, target) < 0)
         _exit(126);
     close(fd);
+}
+
+// The exit code, or 128 + the signal that ended the process.
+int end_status(int status)
+{
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+// True when the process is blocked reading its standard input (system call 0 on descriptor 0).
+bool reading_standard_input(pid_t process)
+{
+    std::ifstream call("/proc/" + std::to_string(process) + "/syscall");
+    std::string number;
+    std::string descriptor;
+    call >> number >> descriptor;
+    return number == "0" && descriptor == "0x0";
 }
 
 }
@@ -90,6 +114,74 @@ void give_to(const std::filesystem::path& path, const ProgramUser& user)
             give_to(entry.path(), user);
 }
 
+RunningProgram::RunningProgram(const std::string& program, const std::filesystem::path& directory)
+{
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0)
+        std::abort();
+    child = fork();
+    if (child == 0) {
+        dup2(pipe_ends[0], 0);
+        close(pipe_ends[0]);
+        close(pipe_ends[1]);
+        redirect(io / "out", O_WRONLY | O_CREAT | O_TRUNC, 1);
+        redirect(io / "err", O_WRONLY | O_CREAT | O_TRUNC, 2);
+        if (chdir(directory.c_str()) != 0)
+            _exit(126);
+        alarm(RUN_TIME_LIMIT_SECONDS);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipe_ends[0]);
+    keys = pipe_ends[1];
+}
+
+RunningProgram::~RunningProgram()
+{
+    if (keys >= 0)
+        close(keys);
+    if (child > 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+}
+
+void RunningProgram::send(std::string_view bytes)
+{
+    if (write(keys, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        std::abort();
+}
+
+bool RunningProgram::wait_until_waiting_for_keys()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int unread = 0;
+        if (waitpid(child, nullptr, WNOHANG) != 0)
+            return false;
+        if (ioctl(keys, FIONREAD, &unread) == 0 && unread == 0 && reading_standard_input(child))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+void RunningProgram::send_signal(int number) { kill(child, number); }
+
+ProgramRun RunningProgram::finish()
+{
+    close(keys);
+    keys = -1;
+    ProgramRun run;
+    int status = 0;
+    if (waitpid(child, &status, 0) == child)
+        run.exit_status = end_status(status);
+    child = -1;
+    run.screen = read_file(io / "out");
+    run.error = read_file(io / "err");
+    return run;
+}
+
 ProgramRun run_program(const std::string& program, const std::filesystem::path& directory,
     std::string_view keys, const std::vector<std::string>& arguments, const ProgramUser* user)
 {
@@ -121,12 +213,8 @@ ProgramRun run_program(const std::string& program, const std::filesystem::path& 
     }
     ProgramRun run;
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child) {
-        if (WIFEXITED(status))
-            run.exit_status = WEXITSTATUS(status);
-        else if (WIFSIGNALED(status))
-            run.exit_status = 128 + WTERMSIG(status);
-    }
+    if (child > 0 && waitpid(child, &status, 0) == child)
+        run.exit_status = end_status(status);
     run.screen = read_file(out_path);
     run.error = read_file(err_path);
     return run;

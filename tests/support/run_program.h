@@ -56,3 +56,26 @@ private:
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 void write_file(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
 std::string read_file(const std::filesystem::path& path);
+
+// A program running in stream mode whose keys are sent a part at a time, for runs that must meet
+// at a given moment (two editors, a signal while an edit is pending).
+class RunningProgram {
+public:
+    RunningProgram(const std::string& program, const std::filesystem::path& directory);
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    void send(std::string_view keys);
+    // Waits until the program has taken every key sent and waits for the next: false when it
+    // ended instead or took more than ten seconds.
+    bool wait_until_waiting_for_keys();
+    void send_signal(int number);
+    // Ends the keys and waits for the program to end.
+    ProgramRun finish();
+
+private:
+    pid_t child = -1;
+    int keys = -1;
+    ScratchDirectory io;
+};

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace std::string_literals;
@@ -200,4 +201,114 @@ TEST(ExtraTextStoreSave, LeavesAReadOnlyFileAsItIs)
     EXPECT_EQ(fixture.store.save(), SAVE_FAILED);
     EXPECT_EQ(read_file(fixture.path), "\0\0"s);
     EXPECT_EQ(directory_names(fixture.directory), std::vector<std::string> { "XTRATEXT.DAT" });
+}
+
+TEST(ExtraTextStoreSave, KeepsRecordsOfUnknownNumbersByteForByteAfterTheKnownOnes)
+{
+    StoreFixture fixture;
+    // 86 twice (the later text wins), then 87; between them numbers of no catalogue entry, one of
+    // them twice and one with a text that has no zero.
+    const std::string file = "\x56\0\2\0a\0"
+                             "\x01\0\3\0bb\0"
+                             "\x57\0\2\0c\0"
+                             "\xff\x7f\2\0xy"
+                             "\x01\0\3\0bb\0"
+                             "\x56\0\6\0later\0"
+                             "\0\0"s;
+    write_file(fixture.path, file);
+    ASSERT_EQ(fixture.store.load(), LOAD_DONE);
+    EXPECT_FALSE(fixture.store.has_unsaved_edits());
+    ASSERT_EQ(fixture.store.save(), SAVE_DONE);
+    EXPECT_EQ(read_file(fixture.path),
+        "\x56\0\6\0later\0"
+        "\x57\0\2\0c\0"
+        "\x01\0\3\0bb\0"
+        "\xff\x7f\2\0xy"
+        "\x01\0\3\0bb\0"
+        "\0\0"s);
+}
+
+TEST(ExtraTextStoreSave, KeepsADamagedFileAsTheBackupAtTheFirstSave)
+{
+    StoreFixture fixture;
+    const fs::path backup = fixture.directory / "XTRATEXT.BAK";
+    // The second record is cut short by the end of the file.
+    const std::string damaged = "\x56\0\2\0a\0\x01\0\x09\0rest"s;
+    write_file(fixture.path, damaged);
+    ASSERT_EQ(fixture.store.load(), LOAD_DAMAGED);
+    ASSERT_EQ(fixture.store.save(), SAVE_DONE);
+    EXPECT_EQ(read_file(backup), damaged);
+    EXPECT_EQ(read_file(fixture.path), "\x56\0\2\0a\0\0\0"s);
+    // The file is whole now: a later save keeps no backup of it.
+    write_file(backup, "the user's"s);
+    fixture.store.put_text(0, "b");
+    ASSERT_EQ(fixture.store.save(), SAVE_DONE);
+    EXPECT_EQ(read_file(backup), "the user's");
+}
+
+TEST(ExtraTextStoreSave, DoesNotOverwriteAFileThatAnotherProgramChangedUnlessAsked)
+{
+    struct Case {
+        const char* name;
+        bool there_at_load;
+        const char* change; // nullptr: removed
+    };
+    const Case cases[] = {
+        { "rewritten", true, "\x57\0\4\0zzz\0\0\0" },
+        { "removed", true, nullptr },
+        { "created", false, "\x57\0\4\0zzz\0\0\0" },
+    };
+    for (const Case& c : cases) {
+        StoreFixture fixture;
+        if (c.there_at_load)
+            write_file(fixture.path, "\x56\0\2\0a\0\0\0"s);
+        fixture.store.load();
+        if (c.change == nullptr)
+            fs::remove(fixture.path);
+        else
+            write_file(fixture.path, std::string(c.change, 10));
+        const std::string other = c.change == nullptr ? "" : read_file(fixture.path);
+        fixture.store.put_text(1, "mine");
+        EXPECT_EQ(fixture.store.save(), SAVE_CHANGED_ELSEWHERE) << c.name;
+        EXPECT_EQ(read_file(fixture.path), other) << c.name;
+        EXPECT_EQ(fixture.store.save(true), SAVE_DONE) << c.name;
+        EXPECT_EQ(text_or_none(fixture.store, 1), "mine") << c.name;
+        // Once saved, the file is the store's own again.
+        fixture.store.put_text(1, "again");
+        EXPECT_EQ(fixture.store.save(), SAVE_DONE) << c.name;
+    }
+}
+
+TEST(ExtraTextStoreLoad, AFileThatCannotBeReadIsNeverReplaced)
+{
+    for (const char* kind : { "folder", "fifo" }) {
+        StoreFixture fixture;
+        if (kind == std::string("folder"))
+            fs::create_directory(fixture.path);
+        else
+            ASSERT_EQ(mkfifo(fixture.path.c_str(), 0600), 0);
+        EXPECT_EQ(fixture.store.load(), LOAD_UNREADABLE) << kind;
+        EXPECT_TRUE(fixture.store.unreadable()) << kind;
+        fixture.store.put_text(0, "a");
+        EXPECT_EQ(fixture.store.save(), SAVE_REFUSED) << kind;
+        EXPECT_EQ(directory_names(fixture.directory), std::vector<std::string> { "XTRATEXT.DAT" })
+            << kind;
+    }
+}
+
+TEST(ExtraTextStoreRecovery, WritesEverythingToTheFirstFreeRecoveryFile)
+{
+    StoreFixture fixture;
+    write_file(fixture.path, "\x01\0\2\0u\0\0\0"s);
+    ASSERT_EQ(fixture.store.load(), LOAD_DONE);
+    EXPECT_FALSE(fixture.store.has_unsaved_edits());
+    fixture.store.put_text(0, "a");
+    EXPECT_TRUE(fixture.store.has_unsaved_edits());
+    write_file(fixture.directory / "XTRATEXT.SAV", "older"s);
+    std::string written;
+    ASSERT_EQ(fixture.store.save_recovery(written), SAVE_DONE);
+    EXPECT_EQ(written, (fixture.directory / "XTRATEXT.SA1").string());
+    EXPECT_EQ(read_file(fixture.directory / "XTRATEXT.SAV"), "older");
+    EXPECT_EQ(read_file(written), "\x56\0\2\0a\0\x01\0\2\0u\0\0\0"s);
+    EXPECT_EQ(read_file(fixture.path), "\x01\0\2\0u\0\0\0"s);
 }

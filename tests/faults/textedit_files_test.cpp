@@ -1,0 +1,193 @@
+// textedit among the faults of a real folder: records it does not know, files it cannot read,
+// game files that are no regular files, a second editor saving in between, and a signal that
+// ends it with edits pending.
+#include "run_program.h"
+#include "samples.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+const std::string TEXTEDIT = PROGRAM_DIR "/textedit";
+const std::string UNREADABLE_NOTICE
+    = std::string(13, ' ') + "XTRATEXT.DAT cannot be read; it will not be replaced.";
+const std::string CHANGED_QUESTION
+    = "XTRATEXT.DAT was changed by another program. Overwrite it (Y/N)?";
+
+// Hit 662 opened, its first character typed over with the letter, stored, and the chooser left.
+std::string edit_662(char letter) { return "2662\r"s + letter + "\x1b" + "0\r"; }
+
+std::string record(std::uint16_t number, const std::string& text)
+{
+    const auto length = static_cast<std::uint16_t>(text.size() + 1);
+    return std::string { static_cast<char>(number & 0xFF), static_cast<char>(number >> 8),
+        static_cast<char>(length & 0xFF), static_cast<char>(length >> 8) }
+    + text + '\0';
+}
+
+bool starts_with(const std::string& text, const std::string& start)
+{
+    return text.compare(0, start.size(), start) == 0;
+}
+
+struct Folder {
+    ScratchDirectory directory;
+    Folder() { EXPECT_EQ(write_textedit_samples(directory.path().string()), 0); }
+    fs::path operator/(std::string_view name) const { return directory / name; }
+    ProgramRun run(std::string_view keys, const ProgramUser* user = nullptr) const
+    {
+        return run_program(TEXTEDIT, directory.path(), keys, {}, user);
+    }
+};
+
+}
+
+TEST(TextEditFiles, AStartAndLeaveKeepsEveryRecordOfTheFile)
+{
+    Folder folder;
+    // Numbers 1 and 2000 are in no catalogue entry; 86 comes twice.
+    write_file(folder / "XTRATEXT.DAT",
+        record(86, "first") + record(1, "kept") + record(2000, "") + record(86, "later")
+            + record(1, "kept") + "\0\0"s);
+    const ProgramRun run = folder.run("0");
+    EXPECT_EQ(run.exit_status, 0) << run.error;
+    EXPECT_EQ(read_file(folder / "XTRATEXT.DAT"),
+        record(86, "later") + record(1, "kept") + record(2000, "") + record(1, "kept") + "\0\0"s);
+    EXPECT_FALSE(fs::exists(folder / "XTRATEXT.BAK"));
+}
+
+TEST(TextEditFiles, AFileThatCannotBeReadIsNeverReplaced)
+{
+    const std::optional<ProgramUser> user = unprivileged_user();
+    for (const char* kind : { "folder", "fifo", "write-only" }) {
+        Folder folder;
+        const fs::path path = folder / "XTRATEXT.DAT";
+        const ProgramUser* as = nullptr;
+        if (kind == "folder"s) {
+            fs::create_directory(path);
+        } else if (kind == "fifo"s) {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        } else {
+            if (!user) {
+                ADD_FAILURE() << "no unprivileged user to run as: the write-only case was skipped";
+                continue;
+            }
+            write_file(path, record(662, "mine") + "\0\0"s);
+            fs::permissions(path, fs::perms::owner_write);
+            give_to(folder.directory.path(), *user);
+            as = &*user;
+        }
+        ProgramRun run = folder.run("0", as);
+        EXPECT_EQ(run.exit_status, 1) << kind;
+        EXPECT_EQ(screen_row(run.screen, 20), UNREADABLE_NOTICE) << kind;
+        EXPECT_EQ(screen_row(run.screen, 18), "") << kind;
+
+        // The edits of the run go to the recovery file instead.
+        run = folder.run(edit_662('Z') + "0", as);
+        EXPECT_EQ(run.exit_status, 1) << kind;
+        EXPECT_EQ(screen_row(run.screen, 18), "Your texts are in XTRATEXT.SAV.") << kind;
+        EXPECT_TRUE(starts_with(read_file(folder / "XTRATEXT.SAV"), "\x96\x02"s)) << kind; // 662
+        EXPECT_NE(read_file(folder / "XTRATEXT.SAV").find("Zdld> lines up"), std::string::npos)
+            << kind;
+        if (kind == "folder"s)
+            EXPECT_TRUE(fs::is_empty(path));
+        else if (kind == "write-only"s)
+            EXPECT_EQ(fs::file_size(path), record(662, "mine").size() + 2);
+        else
+            EXPECT_TRUE(fs::is_fifo(path));
+    }
+}
+
+TEST(TextEditFiles, GameFilesThatAreNoRegularFilesAreNeverWaitedOn)
+{
+    struct Case {
+        const char* file;
+        int want_status;
+        const char* want_row_1; // the start of the first row of the last screen
+    };
+    const Case cases[] = {
+        { "TXTTOK.DAT", 1, "Cannot read TXTTOK.DAT" },
+        { "TXTWRD.DAT", 1, "Cannot read TXTWRD.DAT" },
+        { "ACTION.DAT", 0, "                    \xE2\x94\x8C" },
+        { "LEAGUE.DAT", 0, "                    \xE2\x94\x8C" },
+    };
+    for (const Case& c : cases) {
+        Folder folder;
+        fs::remove(folder / c.file);
+        ASSERT_EQ(mkfifo((folder / c.file).c_str(), 0600), 0);
+        const ProgramRun run = folder.run("0");
+        EXPECT_EQ(run.exit_status, c.want_status) << c.file;
+        EXPECT_TRUE(starts_with(screen_row(run.screen, 1), c.want_row_1))
+            << c.file << ": " << run.screen;
+    }
+}
+
+TEST(TextEditFiles, ASaveAfterAnotherEditorsSaveAsksBeforeOverwriting)
+{
+    Folder folder;
+    RunningProgram first(TEXTEDIT, folder.directory.path());
+    ASSERT_TRUE(first.wait_until_waiting_for_keys());
+
+    // A second editor starts after the first has read the folder, and saves first.
+    ASSERT_EQ(folder.run(edit_662('S') + "0").exit_status, 0);
+    const std::string second_save = read_file(folder / "XTRATEXT.DAT");
+    ASSERT_NE(second_save.find("Sdld>"), std::string::npos);
+
+    // N keeps the other's file and the first editor's edits; Y then overwrites it.
+    first.send(edit_662('F') + "0");
+    ASSERT_TRUE(first.wait_until_waiting_for_keys());
+    first.send("n");
+    ASSERT_TRUE(first.wait_until_waiting_for_keys());
+    EXPECT_EQ(read_file(folder / "XTRATEXT.DAT"), second_save);
+    first.send("0y");
+    const ProgramRun run = first.finish();
+    EXPECT_EQ(run.exit_status, 0) << run.error;
+    EXPECT_EQ(screen_row(run.screen, 18), CHANGED_QUESTION);
+    EXPECT_NE(read_file(folder / "XTRATEXT.DAT").find("Fdld>"), std::string::npos);
+}
+
+TEST(TextEditFiles, ASignalToEndKeepsPendingEditsInARecoveryFile)
+{
+    struct Case {
+        const char* name;
+        std::string keys;
+        int signal;
+        const char* want_file; // nullptr: no recovery file is written
+    };
+    const Case cases[] = {
+        { "a stored edit, SIGTERM", edit_662('Z'), SIGTERM, "XTRATEXT.SAV" },
+        { "the text open in the editor, SIGTERM", "2662\rZ", SIGTERM, "XTRATEXT.SAV" },
+        { "a stored edit, SIGHUP", edit_662('Z'), SIGHUP, "XTRATEXT.SAV" },
+        { "a recovery file already there", edit_662('Z'), SIGTERM, "XTRATEXT.SA1" },
+        { "Ctrl-C is the deliberate way out", edit_662('Z'), SIGINT, nullptr },
+        { "nothing edited", "2662\r", SIGTERM, nullptr },
+    };
+    for (const Case& c : cases) {
+        Folder folder;
+        if (c.want_file != nullptr && c.want_file == "XTRATEXT.SA1"s)
+            write_file(folder / "XTRATEXT.SAV", "older"s);
+        RunningProgram editor(TEXTEDIT, folder.directory.path());
+        editor.send(c.keys);
+        ASSERT_TRUE(editor.wait_until_waiting_for_keys()) << c.name;
+        editor.send_signal(c.signal);
+        const ProgramRun run = editor.finish();
+        EXPECT_EQ(run.exit_status, 128 + c.signal) << c.name;
+        EXPECT_FALSE(fs::exists(folder / "XTRATEXT.DAT")) << c.name;
+        if (c.want_file == nullptr) {
+            EXPECT_FALSE(fs::exists(folder / "XTRATEXT.SAV")) << c.name;
+            continue;
+        }
+        const std::string kept = read_file(folder / c.want_file);
+        EXPECT_TRUE(starts_with(kept, "\x96\x02"s)) << c.name; // 662
+        EXPECT_NE(kept.find("Zdld> lines up"), std::string::npos) << c.name;
+        EXPECT_NE(run.error.find(c.want_file), std::string::npos) << c.name << ": " << run.error;
+    }
+}
