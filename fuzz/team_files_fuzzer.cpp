@@ -1,5 +1,6 @@
 // TEAM.DAT and TEAMV3.DAT through the whole conversion: whatever the files hold, the run stays in
-// its buffers, and a run that ends its normal way leaves every team and the header where they go.
+// its buffers, and a run that converts leaves every team and the header where they go. Here a run
+// ends with status 1 only after a record that could not be read whole, its missing bytes zero.
 #include "converter.h"
 #include "fuzz_support.h"
 #include "little_endian.h"
@@ -44,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     folder.write("TEAM.DAT", parts[0]);
     if (!parts[1].empty())
         folder.write("TEAMV3.DAT", parts[1]);
-    if (run_dialogue(run_converter, KEYS) == 0)
+    const int status = run_dialogue(run_converter, KEYS);
+    if (status == 0 || status == 1)
         check_converted(parts[0], folder.read("TEAMV3.DAT"));
     return 0;
 }

@@ -4,6 +4,8 @@
 // A long list is read by several threads at once, each over its own run of records.
 #include "game_file.h"
 
+#include "files.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
@@ -13,7 +15,6 @@
 #include <system_error>
 #include <thread>
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,22 +39,16 @@ constexpr std::size_t PACKED_SIZE = 92;
 static_assert(PACKED_SIZE == DESCRIPTION_WIDTH + 4 * TEAM_NAME_WIDTH);
 static_assert(SECOND_TEAM_AT + TEAM_NAME_2_AT + TEAM_NAME_WIDTH == LIST_BYTES);
 
-// Opens for reading only; a directory counts as a file that cannot be opened.
-int open_game_file(const std::string& path, int& descriptor, std::uint64_t& size)
+// Opens for reading only, and only a regular file: a FIFO, a device or a directory counts as a file
+// that cannot be opened, and is never waited on.
+int open_game_file(const std::string& path, FileHandle& file, std::uint64_t& size)
 {
-    descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
+    if (open_regular_file(path, FileAccess::read, file) != FileOpen::opened)
         return GAME_FILE_OPEN_FAILED;
     struct stat status { };
-    int result = GAME_FILE_OK;
-    if (::fstat(descriptor, &status) != 0)
-        result = GAME_FILE_READ_FAILED;
-    else if (S_ISDIR(status.st_mode))
-        result = GAME_FILE_OPEN_FAILED;
-    if (result != GAME_FILE_OK) {
-        ::close(descriptor);
-        descriptor = -1;
-        return result;
+    if (::fstat(file.get(), &status) != 0) {
+        file.close();
+        return GAME_FILE_READ_FAILED;
     }
     size = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
     return GAME_FILE_OK;
@@ -257,12 +252,11 @@ std::int16_t games_in_size(std::uint64_t size)
 
 int count_games(const std::string& path, std::int16_t& count)
 {
-    int descriptor = -1;
+    FileHandle file;
     std::uint64_t size = 0;
-    const int result = open_game_file(path, descriptor, size);
+    const int result = open_game_file(path, file, size);
     if (result != GAME_FILE_OK)
         return result;
-    ::close(descriptor);
     count = games_in_size(size);
     return GAME_FILE_OK;
 }
@@ -270,27 +264,24 @@ int count_games(const std::string& path, std::int16_t& count)
 int read_game_list(const std::string& path, std::int16_t count, std::vector<GameListEntry>& list)
 {
     list.clear();
-    int descriptor = -1;
+    FileHandle file;
     std::uint64_t size = 0;
-    int result = open_game_file(path, descriptor, size);
+    const int result = open_game_file(path, file, size);
     if (result != GAME_FILE_OK)
         return result;
-    result = read_list_entries(descriptor, size, count, list_readers(count), list);
-    ::close(descriptor);
-    return result;
+    return read_list_entries(file.get(), size, count, list_readers(count), list);
 }
 
 int read_saved_game(const std::string& path, std::int16_t n, SavedGameRecord& record)
 {
     assert(n >= 1);
-    int descriptor = -1;
+    FileHandle file;
     std::uint64_t size = 0;
-    const int result = open_game_file(path, descriptor, size);
+    const int result = open_game_file(path, file, size);
     if (result != GAME_FILE_OK)
         return result;
     record.bytes.fill(0);
     const std::uint64_t at = static_cast<std::uint64_t>(n - 1) * RECORD_SIZE;
-    const long long got = read_at(descriptor, record.bytes.data(), record.bytes.size(), at);
-    ::close(descriptor);
+    const long long got = read_at(file.get(), record.bytes.data(), record.bytes.size(), at);
     return got < 0 ? GAME_FILE_READ_FAILED : GAME_FILE_OK;
 }

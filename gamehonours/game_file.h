@@ -12,7 +12,7 @@
 #include <vector>
 
 constexpr int GAME_FILE_OK = 0;
-constexpr int GAME_FILE_OPEN_FAILED = 1; // missing, a directory, or not readable
+constexpr int GAME_FILE_OPEN_FAILED = 1; // missing, not readable, or no regular file
 constexpr int GAME_FILE_READ_FAILED = 2; // opened, but a read went wrong
 
 // The count is a signed 16-bit number; a larger file counts this many and lists only these.

@@ -5,18 +5,28 @@
 
 #include "console.h"
 #include "dos_files.h"
+#include "files.h"
 #include "record_file.h"
 #include "team_records.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
 constexpr char TEAM_FILE_NAME[] = "TEAM.DAT";
 constexpr char V3_FILE_NAME[] = "TEAMV3.DAT";
 constexpr int MESSAGE_ROW = 13;
+
+// B at the menu and No to the question are the user's choice and end the normal way; a failure
+// that left the work undone, or done only in part, ends with EXIT_FAILED.
+constexpr int EXIT_DONE = 0;
+constexpr int EXIT_FAILED = 1;
+
+// How the preparing of TEAMV3.DAT ended.
+enum class V3File { opened, declined, failed };
 
 std::uint8_t v2_record[TEAM_V2_RECORD_SIZE];
 std::uint8_t v3_record[TEAM_V3_RECORD_SIZE];
@@ -45,13 +55,26 @@ int take_menu_key()
     }
 }
 
-bool file_exists(const std::string& path)
+// Whether anything stands at the path, a link to nothing included: only then is the name free for a
+// new file.
+bool name_taken(const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    std::fclose(file);
-    return true;
+    struct stat status { };
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+bool same_inode(const FileIdentity& a, const FileIdentity& b)
+{
+    return a.present && b.present && a.device == b.device && a.inode == b.inode;
+}
+
+int descriptor_of(const StreamHandle& stream) { return ::fileno(stream.get()); }
+
+// TEAM.DAT is only read, so a TEAMV3.DAT that is TEAM.DAT under another name (a link to it) is
+// never written.
+void report_same_file(const std::string& team_path, const std::string& v3_path)
+{
+    standard_printf("%s is the same file as %s\a\r\n", v3_path.c_str(), team_path.c_str());
 }
 
 bool confirm_reuse()
@@ -62,21 +85,88 @@ bool confirm_reuse()
 }
 
 // Teams 2 to count, each written before the next is read; the header's count goes in last, so an
-// interrupted run leaves a header that does not claim records it never wrote.
-void convert_teams(std::FILE* team_file, std::FILE* v3_file, bool reuse, std::int16_t count)
+// interrupted run leaves a header that does not claim records it never wrote. After a record that
+// could not be written whole the header is left as it was, for the same reason. The exit status.
+int convert_teams(std::FILE* team_file, std::FILE* v3_file, bool reuse, std::int16_t count)
 {
+    bool all_read = true;
+    bool all_written = true;
     std::memset(v3_record, 0, sizeof v3_record);
     if (reuse)
-        get_record(2, v3_file, v3_record, TEAM_V3_RECORD_SIZE);
+        all_read = get_record(2, v3_file, v3_record, TEAM_V3_RECORD_SIZE) == 0;
     for (int number = 2; number <= count; ++number) {
         const auto record_number = static_cast<std::int16_t>(number);
-        get_record(record_number, team_file, v2_record, TEAM_V2_RECORD_SIZE);
+        if (get_record(record_number, team_file, v2_record, TEAM_V2_RECORD_SIZE) != 0)
+            all_read = false;
         build_v3_team(v2_record, v3_record);
-        put_record(record_number, v3_file, v3_record, TEAM_V3_RECORD_SIZE);
+        if (put_record(record_number, v3_file, v3_record, TEAM_V3_RECORD_SIZE) != RECORD_DONE)
+            all_written = false;
     }
+    if (!all_written)
+        return EXIT_FAILED;
     std::uint8_t header_fields[V3_HEADER_FIELDS_SIZE];
     build_v3_header_fields(count, header_fields);
-    put_bytes(v3_file, 0, header_fields, sizeof header_fields, 1);
+    if (put_bytes(v3_file, 0, header_fields, sizeof header_fields, 1) != RECORD_DONE)
+        return EXIT_FAILED;
+    return all_read ? EXIT_DONE : EXIT_FAILED;
+}
+
+// A new TEAMV3.DAT, made here and so no file of the user's, open for the conversion.
+V3File create_v3_file(const std::string& v3_path, StreamHandle& v3_file)
+{
+    FileHandle created;
+    create_record_file(v3_path.c_str(), TEAM_V3_RECORD_SIZE, created);
+    v3_file.reset(::fdopen(created.get(), "r+b"));
+    if (!v3_file) {
+        standard_printf("Unable to open %s\r\n", v3_path.c_str());
+        return V3File::failed;
+    }
+    created.release();
+    return V3File::opened;
+}
+
+// An existing TEAMV3.DAT, opened for reuse once the user agreed.
+V3File open_existing_v3_file(const std::string& team_path, const StreamHandle& team_file,
+    const std::string& v3_path, StreamHandle& v3_file)
+{
+    if (same_inode(identify_open_file(descriptor_of(team_file)), identify_file(v3_path))) {
+        report_same_file(team_path, v3_path);
+        return V3File::failed;
+    }
+    if (!confirm_reuse())
+        return V3File::declined;
+    if (open_regular_stream(v3_path, FileAccess::read_write, v3_file) != FileOpen::opened) {
+        standard_printf("Unable to open %s\r\n", v3_path.c_str());
+        return V3File::failed;
+    }
+    return V3File::opened;
+}
+
+// Opens both files, asks before an existing TEAMV3.DAT is reused, and converts: the exit status.
+int convert_files()
+{
+    const std::string team_path = find_dos_file("", TEAM_FILE_NAME);
+    StreamHandle team_file;
+    if (open_regular_stream(team_path, FileAccess::read, team_file) != FileOpen::opened) {
+        standard_printf("Can't open %s\r\n", team_path.c_str());
+        return EXIT_FAILED;
+    }
+    const std::int16_t count = get_record_count(team_file.get());
+
+    const std::string v3_path = find_dos_file("", V3_FILE_NAME);
+    const bool reuse = name_taken(v3_path);
+    StreamHandle v3_file;
+    const V3File v3 = reuse ? open_existing_v3_file(team_path, team_file, v3_path, v3_file)
+                            : create_v3_file(v3_path, v3_file);
+    if (v3 != V3File::opened)
+        return v3 == V3File::declined ? EXIT_DONE : EXIT_FAILED;
+    // Looked at again on the open files: the name may have been given to TEAM.DAT meanwhile.
+    if (same_inode(identify_open_file(descriptor_of(team_file)),
+            identify_open_file(descriptor_of(v3_file)))) {
+        report_same_file(team_path, v3_path);
+        return EXIT_FAILED;
+    }
+    return convert_teams(team_file.get(), v3_file.get(), reuse, count);
 }
 
 }
@@ -85,35 +175,6 @@ void run_converter()
 {
     show_menu();
     if (take_menu_key() == 'B')
-        end_program(0);
-
-    const std::string team_path = find_dos_file("", TEAM_FILE_NAME);
-    std::FILE* team_file = std::fopen(team_path.c_str(), "rb");
-    if (team_file == nullptr) {
-        standard_printf("Can't open %s\r\n", team_path.c_str());
-        end_program(0);
-    }
-    const std::int16_t count = get_record_count(team_file);
-
-    const std::string v3_path = find_dos_file("", V3_FILE_NAME);
-    const bool reuse = file_exists(v3_path);
-    if (reuse) {
-        if (!confirm_reuse()) {
-            std::fclose(team_file);
-            end_program(0);
-        }
-    } else {
-        create_record_file(v3_path.c_str(), TEAM_V3_RECORD_SIZE);
-    }
-    std::FILE* v3_file = std::fopen(v3_path.c_str(), "r+b");
-    if (v3_file == nullptr) {
-        std::fclose(team_file);
-        standard_printf("Unable to open %s\r\n", v3_path.c_str());
-        end_program(0);
-    }
-
-    convert_teams(team_file, v3_file, reuse, count);
-    std::fclose(team_file);
-    std::fclose(v3_file);
-    end_program(0);
+        end_program(EXIT_DONE);
+    end_program(convert_files());
 }

@@ -9,6 +9,8 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +21,16 @@ void format_into(char (&buffer)[PRINTF_BUFFER_SIZE], const char* format, std::va
 {
     if (std::vsnprintf(buffer, sizeof buffer, format, arguments) < 0)
         buffer[0] = '\0';
+}
+
+// Removes the file that was made under the name, but not another that has taken the name since.
+void remove_own_file(const char* file_name, int descriptor)
+{
+    struct stat named { };
+    struct stat made { };
+    if (::lstat(file_name, &named) == 0 && ::fstat(descriptor, &made) == 0
+        && named.st_dev == made.st_dev && named.st_ino == made.st_ino)
+        ::unlink(file_name);
 }
 
 enum class Direction { reading, writing };
@@ -69,7 +81,7 @@ int seek_offset(std::FILE* file, std::int32_t offset)
     return std::ftell(file) == long { offset } ? SEEK_REACHED : SEEK_MISSED;
 }
 
-void create_record_file(const char* file_name, std::int16_t record_size)
+void create_record_file(const char* file_name, std::int16_t record_size, FileHandle& file)
 {
     assert(record_size >= 2);
     const std::size_t size = static_cast<std::size_t>(record_size);
@@ -79,12 +91,13 @@ void create_record_file(const char* file_name, std::int16_t record_size)
         end_program(1);
     }
     write_i16le(&record[COUNT_AT], 1);
-    // A file that is left without its whole first record was not created either.
-    std::FILE* file = std::fopen(file_name, "wb");
-    bool created = file != nullptr;
-    if (created) {
-        created = std::fwrite(record, 1, size, file) == size;
-        created = std::fclose(file) == 0 && created;
+    bool created = create_new_file(file_name, file);
+    if (created && !write_all(file.get(), record, size)) {
+        // A file left without its whole first record was not created either, and would pass
+        // for data of the user's on the next run.
+        remove_own_file(file_name, file.get());
+        file.close();
+        created = false;
     }
     std::free(record);
     if (!created) {

@@ -4,6 +4,8 @@
 // is reported on standard output with the bell, and the user presses a key before the run goes on.
 #pragma once
 
+#include "files.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -27,17 +29,19 @@ std::int32_t record_offset(std::int16_t record_number, std::int16_t record_size)
 // when the stream stands there, otherwise SEEK_MISSED.
 int seek_offset(std::FILE* file, std::int32_t offset);
 
-// Creates (or empties) the file with one record, zero but for the count word, which is 1. Does not
-// return when there is no memory for the record or the file cannot be created: it reports and
-// ends the program with exit code 1.
-void create_record_file(const char* file_name, std::int16_t record_size);
+// Creates the file, which must not exist yet (a link counts as existing), with one record, zero but
+// for the count word, which is 1, and hands it over open for reading and writing. Does not return
+// when there is no memory for the record, the file cannot be created or its record cannot be
+// written whole: a file it made is removed again, the failure is reported and the program ends
+// with exit code 1.
+void create_record_file(const char* file_name, std::int16_t record_size, FileHandle& file);
 
 // The count word at byte 0. Bytes a short file lacks count as zero; nothing is reported.
 std::int16_t get_record_count(std::FILE* file);
 
 // Reads record n into the buffer: 0 when the whole record was read. Otherwise the bytes the read
 // did not supply are zero (all of them when the record's place cannot be reached), the failure is
-// reported, and the code of the key the user then pressed is returned.
+// reported, and the code of the key the user then pressed is returned, which is never 0.
 int get_record(
     std::int16_t record_number, std::FILE* file, std::uint8_t* buffer, std::int16_t record_size);
 

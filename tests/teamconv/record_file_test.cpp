@@ -8,8 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -67,6 +72,44 @@ protected:
     std::filesystem::path path = directory / "RECORDS.DAT";
     std::FILE* file = nullptr;
 };
+
+// The size of a file's bytes and a hash of them, short enough to show when a test fails.
+std::string fingerprint(const std::string& bytes)
+{
+    return std::to_string(bytes.size()) + " bytes, hash "
+        + std::to_string(std::hash<std::string> {}(bytes));
+}
+
+// Every entry of the folder with its bytes or the target of its link, to tell that nothing in it
+// was made, changed or removed.
+std::string folder_contents(const std::filesystem::path& folder)
+{
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        entries.push_back(entry.is_symlink()
+                ? name + " -> " + std::filesystem::read_symlink(entry).string()
+                : name + ": " + fingerprint(read_file(entry.path())));
+    }
+    std::sort(entries.begin(), entries.end());
+    std::string contents;
+    for (const std::string& entry : entries)
+        contents += entry + "\n";
+    return contents;
+}
+
+// create_record_file of one 866-byte record, optionally under a file-size limit of 512 bytes,
+// beyond which a write fails instead of ending the process.
+void create_header_record(const std::filesystem::path& name, bool below_one_record)
+{
+    if (below_one_record) {
+        const rlimit limit { 512, 512 };
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_IGN);
+    }
+    FileHandle created;
+    create_record_file(name.c_str(), 866, created);
+}
 
 std::string bytes_of(const std::vector<std::uint8_t>& buffer)
 {
@@ -242,20 +285,53 @@ TEST_F(RecordFileTest, GetRecordCountReadsTheFirstWordAndCountsMissingBytesAsZer
     EXPECT_EQ(bells(), 0u);
 }
 
-TEST_F(RecordFileTest, CreateRecordFileWritesOneZeroRecordWithCountOne)
+TEST_F(RecordFileTest, CreateRecordFileWritesOneZeroRecordWithCountOneAndKeepsItOpen)
 {
-    write_file(path, std::string(2000, 'x'));
-    create_record_file(path.c_str(), 866);
+    FileHandle created;
+    create_record_file(path.c_str(), 866, created);
     std::string want(866, '\0');
     want[0] = 1;
     EXPECT_EQ(read_file(path), want);
+    ASSERT_TRUE(created);
+    std::uint8_t count = 0;
+    EXPECT_EQ(::pread(created.get(), &count, 1, 0), 1);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(::pwrite(created.get(), "Z", 1, 866), 1);
+    EXPECT_EQ(read_file(path), want + "Z");
 }
 
-TEST_F(RecordFileTest, CreateRecordFileEndsTheProgramWhenTheFileCannotBeCreated)
+TEST_F(RecordFileTest, CreateRecordFileTakesNoNameInUseAndLeavesNoFileItCouldNotFill)
 {
-    const std::string missing = (directory / "no-such-folder" / "TEAMV3.DAT").string();
-    EXPECT_EXIT(create_record_file(missing.c_str(), 866), ::testing::ExitedWithCode(1),
-        "\\[Cannot create .*/no-such-folder/TEAMV3.DAT\\]\\[\\] bells 1");
+    struct Case {
+        const char* what;
+        std::filesystem::path name;
+        void (*prepare)(const std::filesystem::path& name);
+        bool below_one_record;
+    };
+    const auto nothing = [](const std::filesystem::path&) {};
+    const Case cases[] = {
+        { "an existing file is not emptied", path,
+            [](const std::filesystem::path& name) { write_file(name, std::string(2000, 'x')); },
+            false },
+        { "a link to nothing is not followed", path,
+            [](const std::filesystem::path& name) {
+                std::filesystem::create_symlink("ELSEWHERE.DAT", name);
+            },
+            false },
+        { "a folder that is not there", directory / "no-such-folder" / "RECORDS.DAT", nothing,
+            false },
+        { "a record that cannot be written whole", path, nothing, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(directory.path());
+        std::filesystem::create_directory(directory.path());
+        c.prepare(c.name);
+        const std::string before = folder_contents(directory.path());
+        EXPECT_EXIT(create_header_record(c.name, c.below_one_record), ::testing::ExitedWithCode(1),
+            "\\[Cannot create .*/RECORDS.DAT\\]\\[\\] bells 1");
+        EXPECT_EQ(folder_contents(directory.path()), before);
+    }
 }
 
 TEST_F(RecordFileTest, ScreenPrintfCutsItsTextAt1023Characters)
