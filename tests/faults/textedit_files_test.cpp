@@ -76,10 +76,8 @@ TEST(TextEditFiles, AFileThatCannotBeReadIsNeverReplaced)
         } else if (kind == "fifo"s) {
             ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
         } else {
-            if (!user) {
-                ADD_FAILURE() << "no unprivileged user to run as: the write-only case was skipped";
+            if (!user)
                 continue;
-            }
             write_file(path, record(662, "mine") + "\0\0"s);
             fs::permissions(path, fs::perms::owner_write);
             give_to(folder.directory.path(), *user);
@@ -104,6 +102,9 @@ TEST(TextEditFiles, AFileThatCannotBeReadIsNeverReplaced)
         else
             EXPECT_TRUE(fs::is_fifo(path));
     }
+    if (!user)
+        GTEST_SKIP()
+            << "no unprivileged user may run the programs: the write-only case was not run";
 }
 
 TEST(TextEditFiles, GameFilesThatAreNoRegularFilesAreNeverWaitedOn)
