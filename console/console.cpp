@@ -5,20 +5,22 @@
 #include "screen.h"
 
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
 namespace {
 
+constexpr std::size_t PRINTF_BUFFER_SIZE = 2048;
+
 Screen screen;
 std::deque<int> keys;
 std::unique_ptr<ConsoleDevice> chosen_device;
 ConsoleDevice* device = nullptr;
 const char* program = "console";
-ProgramEndHandler end_handler = nullptr;
-StopHandler stop_handler = nullptr;
 bool full_screen = false;
+ConsoleStop stop;
 
 volatile std::sig_atomic_t pending_signal = 0;
 void note_signal(int number) { pending_signal = number; }
@@ -44,29 +46,13 @@ ConsoleDevice& current_device()
     return *device;
 }
 
-void tell_stop_handler(StopCause cause, int signal_number)
+// From here on every key read gives STOP_KEY. The terminal goes back at once, so that whatever the
+// program still does on its way out (a recovery file, a message) is not drawn over.
+void stop_console(StopCause cause)
 {
-    const StopHandler handler = stop_handler;
-    stop_handler = nullptr; // once: what it does may wait for nothing more
-    if (handler != nullptr)
-        handler(cause, signal_number);
-}
-
-[[noreturn]] void end_on_input_ended()
-{
+    stop.cause = cause;
+    stop.signal_number = cause == StopCause::signal ? pending_signal : 0;
     current_device().leave();
-    tell_stop_handler(full_screen ? StopCause::terminal_lost : StopCause::input_ended, 0);
-    if (end_handler == nullptr)
-        std::fprintf(stderr, "%s: input ended\n", program);
-    end_program(EXIT_INPUT_ENDED);
-}
-
-[[noreturn]] void end_on_signal()
-{
-    const int number = pending_signal;
-    current_device().leave();
-    tell_stop_handler(StopCause::signal, number);
-    end_program(128 + number);
 }
 
 // Waits for keys (timeout_ms negative: without limit); a wait that times out adds none.
@@ -74,16 +60,24 @@ void fetch_keys(int timeout_ms)
 {
     ConsoleDevice& current = current_device();
     current.show(screen);
-    switch (current.read_keys(timeout_ms, keys)) {
+    switch (current.read_keys(timeout_ms, keys, pending_signal)) {
     case KeyRead::keys:
     case KeyRead::timed_out:
         return;
     case KeyRead::ended:
-        end_on_input_ended();
+        stop_console(full_screen ? StopCause::terminal_lost : StopCause::input_ended);
+        return;
     case KeyRead::interrupted:
-        break;
+        stop_console(StopCause::signal);
+        return;
     }
-    end_on_signal();
+}
+
+void write_last_screen()
+{
+    const std::string text = screen_as_text(screen);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
 }
 
 void erase_one_back()
@@ -101,6 +95,14 @@ void erase_one_back()
     screen_set_position(screen, row, column);
 }
 
+int format_into(char (&buffer)[PRINTF_BUFFER_SIZE], const char* format, std::va_list arguments)
+{
+    const int formatted = std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    if (formatted < 0)
+        buffer[0] = '\0';
+    return formatted;
+}
+
 }
 
 void start_console(const char* program_name)
@@ -115,24 +117,40 @@ void start_console(const char* program_name)
     device = chosen_device.get();
 }
 
-void end_program(int exit_status)
+int exit_status_after(int flow_status)
+{
+    switch (stop.cause) {
+    case StopCause::none:
+        return flow_status;
+    case StopCause::signal:
+        return 128 + stop.signal_number;
+    case StopCause::input_ended:
+    case StopCause::terminal_lost:
+        break;
+    }
+    return EXIT_INPUT_ENDED;
+}
+
+int end_console(int flow_status)
 {
     current_device().leave();
-    if (end_handler != nullptr)
-        end_handler(exit_status);
-    const std::string text = screen_as_text(screen);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-    std::exit(exit_status);
+    if (stop.cause == StopCause::input_ended || stop.cause == StopCause::terminal_lost)
+        std::fprintf(stderr, "%s: input ended\n", program);
+    write_last_screen();
+    return exit_status_after(flow_status);
 }
+
+ConsoleStop console_stop() { return stop; }
+
+bool console_stopped() { return stop.cause != StopCause::none; }
 
 void end_if_signalled()
 {
-    if (pending_signal != 0)
-        end_on_signal();
+    if (pending_signal == 0)
+        return;
+    stop_console(StopCause::signal);
+    std::exit(end_console(0));
 }
-
-void set_stop_handler(StopHandler handler) { stop_handler = handler; }
 
 void use_console_device(ConsoleDevice* test_device)
 {
@@ -140,13 +158,10 @@ void use_console_device(ConsoleDevice* test_device)
     device = test_device;
     screen = Screen {};
     keys.clear();
+    stop = ConsoleStop {};
 }
 
-void set_program_end_handler(ProgramEndHandler handler) { end_handler = handler; }
-
 const Screen& console_screen() { return screen; }
-
-int pending_console_signal() { return pending_signal; }
 
 void clear_screen() { screen_clear(screen); }
 
@@ -172,10 +187,34 @@ void write_standard_output(char character)
     screen_out_standard(screen, std::string_view(&character, 1));
 }
 
+int screen_printf(const char* format, ...)
+{
+    char buffer[PRINTF_BUFFER_SIZE];
+    std::va_list arguments;
+    va_start(arguments, format);
+    const int formatted = format_into(buffer, format, arguments);
+    va_end(arguments);
+    out_text(buffer);
+    return formatted;
+}
+
+int standard_printf(const char* format, ...)
+{
+    char buffer[PRINTF_BUFFER_SIZE];
+    std::va_list arguments;
+    va_start(arguments, format);
+    const int formatted = format_into(buffer, format, arguments);
+    va_end(arguments);
+    write_standard_output(buffer);
+    return formatted;
+}
+
 int get_key()
 {
-    while (keys.empty())
+    while (keys.empty() && !console_stopped())
         fetch_keys(-1);
+    if (console_stopped())
+        return STOP_KEY;
     const int code = keys.front();
     keys.pop_front();
     return code;
@@ -184,14 +223,15 @@ int get_key()
 int wait_key()
 {
     const int code = get_key();
-    if (code == EXTENDED_KEY)
-        return EXTENDED_KEY_BASE + get_key();
-    return code;
+    if (code != EXTENDED_KEY)
+        return code;
+    const int scan_code = get_key();
+    return scan_code == STOP_KEY ? STOP_KEY : EXTENDED_KEY_BASE + scan_code;
 }
 
 void pause_seconds(int seconds)
 {
-    if (keys.empty() && seconds > 0)
+    if (keys.empty() && seconds > 0 && !console_stopped())
         fetch_keys(seconds * 1000);
 }
 
@@ -200,6 +240,10 @@ std::size_t read_line(char* buffer, std::size_t capacity)
     std::size_t length = 0;
     for (;;) {
         const int code = get_key();
+        if (code == STOP_KEY) {
+            length = 0;
+            break;
+        }
         if (code == ENTER_KEY)
             break;
         if (code == EXTENDED_KEY) {
@@ -220,6 +264,7 @@ std::size_t read_line(char* buffer, std::size_t capacity)
     }
     if (capacity > 0)
         buffer[length] = '\0';
-    out_text("\r\n");
+    if (!console_stopped())
+        out_text("\r\n");
     return length;
 }

@@ -1,11 +1,12 @@
 // The text console shared by the three programs: one 80x25 colour text screen written at a cursor,
 // and a keyboard read key by key or line by line. Rows and columns count from 1.
 //
-// A program calls start_console first and leaves through end_program. On a terminal (standard input
-// and output both terminals) the screen is drawn full-screen; otherwise the console runs in stream
-// mode: every byte of standard input is a key, nothing is drawn while the program runs, and running
-// out of input while a key is awaited ends the program with exit status 2. At every end the last
-// screen is written to standard output as UTF-8 text.
+// A program's main calls start_console first and returns what end_console gives. On a terminal
+// (standard input and output both terminals) the screen is drawn full-screen; otherwise the console
+// runs in stream mode: every byte of standard input is a key and nothing is drawn while the program
+// runs. When a signal asks the program to end, or no key can ever come (the input ran out, the
+// terminal went away), key reads return STOP_KEY and every flow returns to main. At every end the
+// last screen is written to standard output as UTF-8 text.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,9 @@ constexpr int SCREEN_COLUMNS = 80;
 // Key codes as the programs see them. A key without a character arrives as EXTENDED_KEY, then its
 // scan code at the next get_key.
 constexpr int EXTENDED_KEY = 0;
+// What every key read gives once the program has to stop (see console_stop): the flow that reads
+// it returns at once.
+constexpr int STOP_KEY = -1;
 constexpr int BACKSPACE_KEY = 8;
 constexpr int TAB_KEY = 9;
 constexpr int ENTER_KEY = 13;
@@ -38,8 +42,8 @@ constexpr int SCAN_DELETE = 83;
 // wait_key gives an extended key as EXTENDED_KEY_BASE plus its scan code.
 constexpr int EXTENDED_KEY_BASE = 256;
 
-// Exit status when stream-mode input ends while a key is awaited. A signal that asks the program
-// to end (SIGINT, SIGTERM, SIGHUP) ends it with 128 plus the signal's number.
+// Exit status when no key can come while one is awaited. A signal that asks the program to end
+// (SIGINT, SIGTERM, SIGHUP) ends it with 128 plus the signal's number.
 constexpr int EXIT_INPUT_ENDED = 2;
 
 struct TextPosition {
@@ -51,21 +55,27 @@ struct TextPosition {
 // the program's, for the "input ended" message.
 void start_console(const char* program_name);
 
-// Restores the terminal, writes the last screen to standard output and exits with the status.
-[[noreturn]] void end_program(int exit_status);
+// Gives the terminal back, writes the last screen to standard output and returns the exit status:
+// after a stop that of the stop (with "PROGRAM: input ended" on standard error when the input ran
+// out), otherwise the flow's own. main returns it.
+int end_console(int flow_status);
 
-// When a signal has asked the program to end, ends it as a key read would (128 + the signal's
-// number). For the places where a blocking call failed: the failure is the signal's, not the
-// file's.
+// Why key reads give STOP_KEY: a signal (its number), stream-mode input that ran out, or a
+// terminal that went away. The terminal has already been given back then.
+enum class StopCause { none, signal, input_ended, terminal_lost };
+struct ConsoleStop {
+    StopCause cause = StopCause::none;
+    int signal_number = 0;
+};
+ConsoleStop console_stop();
+bool console_stopped();
+// The exit status that the flow's own status becomes: that of a stop, when there was one.
+int exit_status_after(int flow_status);
+
+// When a signal has asked the program to end, ends it at once (128 + the signal's number) with
+// the terminal given back and the last screen written. For the places where a blocking call failed:
+// the failure is the signal's, not the file's.
 void end_if_signalled();
-
-// Why the program is ended from outside while it waits: a signal, or keys that can no longer
-// come (stream-mode input that ended, or a terminal that went away).
-enum class StopCause { signal, input_ended, terminal_lost };
-// Called once, before the program is ended from outside, so that it can keep what it holds. The
-// signal's number is 0 when the cause is not a signal. The terminal is already given back.
-using StopHandler = void (*)(StopCause cause, int signal_number);
-void set_stop_handler(StopHandler handler);
 
 // All cells blank in the current colours; cursor at row 1, column 1.
 void clear_screen();
@@ -88,14 +98,33 @@ void set_background_color(int color);
 void write_standard_output(std::string_view text);
 void write_standard_output(char character);
 
-// Waits for one key without echo and returns its code, 0 to 255.
+// Waits for one key without echo and returns its code, 0 to 255, or STOP_KEY.
 int get_key();
 // Waits for one key and takes it whole: an extended key is EXTENDED_KEY_BASE plus its scan code.
+// STOP_KEY after a stop.
 int wait_key();
-// Waits the seconds given; a key ends the wait early and stays waiting for the next read.
+// Waits the seconds given; a key ends the wait early and stays waiting for the next read. After a
+// stop it returns at once.
 void pause_seconds(int seconds);
 
 // Reads one line with echo at the cursor; Backspace corrects and Enter ends it, moving the cursor
 // to column 1 of the next row. At most capacity - 1 characters are kept (a key beyond that sounds
-// the bell); the buffer is always terminated. Returns the number of characters kept.
+// the bell); the buffer is always terminated. Returns the number of characters kept. After a stop
+// the line is empty and the caller looks at console_stopped().
 std::size_t read_line(char* buffer, std::size_t capacity);
+
+// Formats into a 2,048-byte buffer (longer text is cut to 2,047 characters) and writes it with
+// out_text, or onto standard output; returns the number of characters formatted. Formats are the
+// program's own: any text from outside goes in through "%s".
+[[gnu::format(printf, 1, 2)]] int screen_printf(const char* format, ...);
+[[gnu::format(printf, 1, 2)]] int standard_printf(const char* format, ...);
+
+// The case folds of A to Z and a to z; every other code stays as it is.
+constexpr int fold_to_upper(int code)
+{
+    return code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code;
+}
+constexpr int fold_to_lower(int code)
+{
+    return code >= 'A' && code <= 'Z' ? code - 'A' + 'a' : code;
+}

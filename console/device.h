@@ -5,6 +5,7 @@
 
 #include "screen.h"
 
+#include <csignal>
 #include <deque>
 #include <memory>
 #include <string>
@@ -22,8 +23,11 @@ public:
     // Makes the screen visible; called before every wait for keys.
     virtual void show(const Screen& screen) = 0;
     // Waits up to timeout_ms (negative: without limit) for keys and appends their codes, an
-    // extended key as 0 and its scan code.
-    virtual KeyRead read_keys(int timeout_ms, std::deque<int>& keys) = 0;
+    // extended key as 0 and its scan code. A signal that asks the program to end sets
+    // pending_signal (from a signal handler) and makes the wait return interrupted.
+    virtual KeyRead read_keys(
+        int timeout_ms, std::deque<int>& keys, const volatile std::sig_atomic_t& pending_signal)
+        = 0;
     // Gives the terminal back; safe to call twice.
     virtual void leave() = 0;
 };
@@ -36,11 +40,3 @@ std::unique_ptr<ConsoleDevice> make_text_stream_device(std::string bytes);
 void use_console_device(ConsoleDevice* device);
 // The screen model as it stands.
 const Screen& console_screen();
-// The signal that asks the program to end, or 0.
-int pending_console_signal();
-
-// In-process harnesses (fuzzing a whole program) end a run without ending the process: when a
-// handler is set, end_program gives the terminal back, keeps the last screen unprinted and calls
-// it with the exit status. The handler must not return (it throws to the harness).
-using ProgramEndHandler = void (*)(int exit_status);
-void set_program_end_handler(ProgramEndHandler handler);

@@ -1,6 +1,8 @@
 // Finding the game's files as DOS did, without regard to the case of letters.
 #include "dos_files.h"
 
+#include "console.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -9,14 +11,13 @@
 
 namespace {
 
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool same_without_case(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i]))
+        if (fold_to_upper(static_cast<unsigned char>(a[i]))
+            != fold_to_upper(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }

@@ -12,12 +12,14 @@ namespace {
 class StreamDevice : public ConsoleDevice {
 public:
     void show(const Screen&) override { }
-    KeyRead read_keys(int timeout_ms, std::deque<int>& keys) override;
+    KeyRead read_keys(int timeout_ms, std::deque<int>& keys,
+        const volatile std::sig_atomic_t& pending_signal) override;
     void leave() override { }
 
 protected:
-    // Reads more bytes of the stream; 0 at its end.
-    virtual std::size_t read_more(unsigned char* bytes, std::size_t size);
+    // Reads more bytes of the stream; 0 at its end, or when a signal came.
+    virtual std::size_t read_more(
+        unsigned char* bytes, std::size_t size, const volatile std::sig_atomic_t& pending_signal);
 
 private:
     void take(unsigned char byte, std::deque<int>& keys);
@@ -34,7 +36,8 @@ public:
     }
 
 protected:
-    std::size_t read_more(unsigned char* out, std::size_t size) override
+    std::size_t read_more(
+        unsigned char* out, std::size_t size, const volatile std::sig_atomic_t&) override
     {
         const std::size_t count = std::min(size, bytes.size() - taken);
         std::memcpy(out, bytes.data() + taken, count);
@@ -68,18 +71,20 @@ void StreamDevice::take(unsigned char byte, std::deque<int>& keys)
     }
 }
 
-std::size_t StreamDevice::read_more(unsigned char* bytes, std::size_t size)
+std::size_t StreamDevice::read_more(
+    unsigned char* bytes, std::size_t size, const volatile std::sig_atomic_t& pending_signal)
 {
     for (;;) {
         const ssize_t count = read(STDIN_FILENO, bytes, size);
         if (count >= 0)
             return static_cast<std::size_t>(count);
-        if (errno != EINTR || pending_console_signal() != 0)
+        if (errno != EINTR || pending_signal != 0)
             return 0;
     }
 }
 
-KeyRead StreamDevice::read_keys(int timeout_ms, std::deque<int>& keys)
+KeyRead StreamDevice::read_keys(
+    int timeout_ms, std::deque<int>& keys, const volatile std::sig_atomic_t& pending_signal)
 {
     // Pauses return at once: a script never waits for the clock.
     if (timeout_ms >= 0)
@@ -87,11 +92,11 @@ KeyRead StreamDevice::read_keys(int timeout_ms, std::deque<int>& keys)
     const std::size_t before = keys.size();
     while (keys.size() == before) {
         // A signal that came while the program was busy ends it now, not after the next key.
-        if (pending_console_signal() != 0)
+        if (pending_signal != 0)
             return KeyRead::interrupted;
         unsigned char bytes[4096];
-        const std::size_t count = read_more(bytes, sizeof bytes);
-        if (pending_console_signal() != 0)
+        const std::size_t count = read_more(bytes, sizeof bytes, pending_signal);
+        if (pending_signal != 0)
             return KeyRead::interrupted;
         if (count == 0)
             return KeyRead::ended;

@@ -57,7 +57,8 @@ public:
     }
     ~TerminalDevice() override { leave(); }
     void show(const Screen& screen) override;
-    KeyRead read_keys(int timeout_ms, std::deque<int>& keys) override;
+    KeyRead read_keys(int timeout_ms, std::deque<int>& keys,
+        const volatile std::sig_atomic_t& pending_signal) override;
     void leave() override;
 
 private:
@@ -260,13 +261,14 @@ bool TerminalDevice::take_key(int result, wint_t key, std::deque<int>& keys)
     return true;
 }
 
-KeyRead TerminalDevice::read_keys(int timeout_ms, std::deque<int>& keys)
+KeyRead TerminalDevice::read_keys(
+    int timeout_ms, std::deque<int>& keys, const volatile std::sig_atomic_t& pending_signal)
 {
     if (terminal == nullptr)
         enter();
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        if (pending_console_signal() != 0)
+        if (pending_signal != 0)
             return KeyRead::interrupted;
         int wait = POLL_MS;
         if (timeout_ms >= 0) {

@@ -1,6 +1,7 @@
 // Shared by the fuzz targets.
 #include "fuzz_support.h"
 
+#include "console.h"
 #include "device.h"
 
 #include <algorithm>
@@ -9,34 +10,6 @@
 #include <iterator>
 #include <memory>
 #include <unistd.h>
-
-namespace {
-
-struct ProgramEnded {
-    int status;
-};
-
-[[noreturn]] void throw_program_ended(int status) { throw ProgramEnded { status }; }
-
-std::vector<int> open_descriptors()
-{
-    std::vector<int> descriptors;
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ignored))
-        descriptors.push_back(std::atoi(entry.path().filename().c_str()));
-    return descriptors;
-}
-
-// A run that ends inside the dialogue leaves its files open, as the process exit would close
-// them; closing them here keeps thousands of runs from running out of descriptors.
-void close_descriptors_opened_since(const std::vector<int>& before)
-{
-    for (int descriptor : open_descriptors())
-        if (std::find(before.begin(), before.end(), descriptor) == before.end())
-            close(descriptor);
-}
-
-}
 
 std::vector<std::string> split_input(const std::uint8_t* data, std::size_t size, std::size_t count)
 {
@@ -112,20 +85,11 @@ std::string ScratchFolder::read(const char* name) const
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-int run_dialogue(const std::function<void()>& dialogue, std::string keys)
+int run_dialogue(const std::function<int()>& dialogue, std::string keys)
 {
-    const std::vector<int> descriptors = open_descriptors();
     std::unique_ptr<ConsoleDevice> device = make_text_stream_device(std::move(keys));
     use_console_device(device.get());
-    set_program_end_handler(throw_program_ended);
-    int status = -1;
-    try {
-        dialogue();
-    } catch (const ProgramEnded& ended) {
-        status = ended.status;
-    }
-    set_program_end_handler(nullptr);
+    const int status = exit_status_after(dialogue());
     use_console_device(nullptr);
-    close_descriptors_opened_since(descriptors);
     return status;
 }

@@ -32,6 +32,6 @@ private:
     std::filesystem::path previous;
 };
 
-// Runs a program's dialogue on the stream console with these keys until it ends its way (through
-// end_program) and returns the exit status.
-int run_dialogue(const std::function<void()>& dialogue, std::string keys);
+// Runs a program's dialogue on the stream console with these keys until it returns, and gives the
+// exit status that the program would end with.
+int run_dialogue(const std::function<int()>& dialogue, std::string keys);

@@ -10,6 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     folder.write("GAMEFILE.DAT", parts[0]);
     folder.write("g", parts[0]);
     const bool check_mode = !parts[1].empty() && (parts[1][0] & 1) != 0;
-    run_dialogue([check_mode] { run_three_stars(check_mode); }, parts[2]);
+    run_dialogue([check_mode] { return run_three_stars(check_mode); }, parts[2]);
     return 0;
 }

@@ -118,20 +118,19 @@ Seeds textedit_dialogue_seeds()
 struct Target {
     const char* name;
     Seeds (*seeds)();
-    // A run of a program's dialogue may end inside it, through end_program, with its files and
-    // buffers still held, as the process exit would free them: no leak check for such targets.
-    bool ends_inside_dialogue;
 };
 
+// Every dialogue returns its way with what it holds given back, so every target is checked for
+// leaks too.
 const Target TARGETS[] = {
-    { "extra_text_fuzzer", extra_text_seeds, false },
-    { "dictionaries_fuzzer", dictionaries_seeds, false },
-    { "league_fuzzer", league_seeds, false },
-    { "saved_game_fuzzer", saved_game_seeds, true },
-    { "gamehonours_dialogue_fuzzer", gamehonours_dialogue_seeds, true },
-    { "textedit_dialogue_fuzzer", textedit_dialogue_seeds, true },
-    { "team_files_fuzzer", team_files_seeds, true },
-    { "teamconv_dialogue_fuzzer", teamconv_dialogue_seeds, true },
+    { "extra_text_fuzzer", extra_text_seeds },
+    { "dictionaries_fuzzer", dictionaries_seeds },
+    { "league_fuzzer", league_seeds },
+    { "saved_game_fuzzer", saved_game_seeds },
+    { "gamehonours_dialogue_fuzzer", gamehonours_dialogue_seeds },
+    { "textedit_dialogue_fuzzer", textedit_dialogue_seeds },
+    { "team_files_fuzzer", team_files_seeds },
+    { "teamconv_dialogue_fuzzer", teamconv_dialogue_seeds },
 };
 
 }
@@ -140,7 +139,7 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
         for (const Target& target : TARGETS)
-            std::printf("%s %d\n", target.name, target.ends_inside_dialogue ? 0 : 1);
+            std::printf("%s 1\n", target.name); // the name and its leak check
         return 0;
     }
     if (argc != 3) {

@@ -12,11 +12,11 @@
 
 namespace {
 
-void rate_the_game(bool check_mode)
+int rate_the_game(bool check_mode)
 {
     std::int16_t count = 0;
     if (count_games("GAMEFILE.DAT", count) != GAME_FILE_OK || count == 0)
-        end_program(0);
+        return 0;
     std::vector<GameListEntry> list;
     if (read_game_list("GAMEFILE.DAT", count, list) != GAME_FILE_OK
         || list.size() != static_cast<std::size_t>(count))
@@ -29,7 +29,7 @@ void rate_the_game(bool check_mode)
         std::abort();
     rate_players(players);
     show_stars(select_stars(players));
-    end_program(0);
+    return 0;
 }
 
 }
@@ -43,6 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "GAMEFILE.DAT", std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
     const bool check_mode = (data[0] & 1) != 0;
     // Check mode waits for a key after each player: forty keys are there.
-    run_dialogue([check_mode] { rate_the_game(check_mode); }, std::string(40, ' '));
+    run_dialogue([check_mode] { return rate_the_game(check_mode); }, std::string(40, ' '));
     return 0;
 }

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memset(action_table, 0, sizeof action_table);
     {
         ExtraTextStore store("XTRATEXT.DAT");
-        run_dialogue([&store] { run_editor(store); }, parts[FILE_COUNT]);
+        run_dialogue([&store] { return run_editor(store); }, parts[FILE_COUNT]);
     }
     free_text_dictionaries();
     return 0;

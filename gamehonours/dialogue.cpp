@@ -32,10 +32,8 @@ bool check_switch_given(std::string_view command_line)
     while (start < command_line.size() && command_line[start] == ' ')
         ++start;
     std::string folded(command_line.substr(start));
-    for (char& character : folded) {
-        if (character >= 'a' && character <= 'z')
-            character = static_cast<char>(character - 'a' + 'A');
-    }
+    for (char& character : folded)
+        character = static_cast<char>(fold_to_upper(static_cast<unsigned char>(character)));
     return folded == "/CHECK";
 }
 

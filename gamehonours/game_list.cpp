@@ -58,9 +58,13 @@ int choose_game(const std::vector<GameListEntry>& list)
         const bool last_page = page == pages;
         const std::string answer
             = prompt_answer(last_page ? "     WHICH GAME" : "     WHICH GAME OR ZERO (0) FOR MORE");
+        if (console_stopped())
+            return NO_GAME;
         int number = 0;
         if (!parse_whole_number(answer, number)) {
             show_error_screen(NOT_NUMERIC_MESSAGE);
+            if (console_stopped())
+                return NO_GAME;
             continue;
         }
         if (number >= 1 && number <= count)

@@ -7,5 +7,5 @@
 int main(int argc, char** argv)
 {
     start_console("gamehonours");
-    run_three_stars(check_switch_given(command_line_text(argc, argv)));
+    return end_console(run_three_stars(check_switch_given(command_line_text(argc, argv))));
 }

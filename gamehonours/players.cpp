@@ -70,7 +70,8 @@ void show_player_heading(const std::string& name, const std::string& team, char 
 GamePlayers read_players(const SavedGameRecord& record, bool check_mode)
 {
     GamePlayers players;
-    for (int j = 0; j < PLAYER_SLOTS; ++j) {
+    // A stop at a screen of check mode leaves that screen the last one.
+    for (int j = 0; j < PLAYER_SLOTS && !console_stopped(); ++j) {
         const std::uint8_t* slot = record.bytes.data() + PLAYER_SLOTS_AT
             + static_cast<std::size_t>(j) * PLAYER_SLOT_SIZE;
         const std::string name = display_name(slot);

@@ -12,25 +12,24 @@
 //  5716  350  player slot j at 5716 + 350 * j, j = 0 to 39
 // 19716   80  trailing bytes (not read)
 // A team block holds its name in two 13-byte texts, at 0 and 21.
-constexpr std::size_t GAME_BLOCK_SIZE = 4528;
-constexpr std::size_t TEAM_BLOCK_SIZE = 574;
-constexpr std::size_t PLAYER_SLOT_SIZE = 350;
-constexpr int PLAYER_SLOTS = 40;
-constexpr std::size_t TRAILING_SIZE = 120;
-constexpr std::size_t RECORD_SIZE
-    = GAME_BLOCK_SIZE + 2 * TEAM_BLOCK_SIZE + PLAYER_SLOTS * PLAYER_SLOT_SIZE + TRAILING_SIZE;
-static_assert(RECORD_SIZE == 19796);
-
+constexpr std::size_t RECORD_SIZE = 19796;
 constexpr std::size_t DESCRIPTION_AT = 0;
 constexpr std::size_t DESCRIPTION_WIDTH = 40;
-constexpr std::size_t FIRST_TEAM_AT = DESCRIPTION_AT + DESCRIPTION_WIDTH + GAME_BLOCK_SIZE;
+constexpr std::size_t GAME_BLOCK_AT = DESCRIPTION_AT + DESCRIPTION_WIDTH;
+constexpr std::size_t GAME_BLOCK_SIZE = 4528;
+constexpr std::size_t FIRST_TEAM_AT = GAME_BLOCK_AT + GAME_BLOCK_SIZE;
+constexpr std::size_t TEAM_BLOCK_SIZE = 574;
 constexpr std::size_t SECOND_TEAM_AT = FIRST_TEAM_AT + TEAM_BLOCK_SIZE;
 constexpr std::size_t TEAM_NAME_1_AT = 0;
 constexpr std::size_t TEAM_NAME_2_AT = 21;
 constexpr std::size_t TEAM_NAME_WIDTH = 13;
 constexpr std::size_t PLAYER_SLOTS_AT = SECOND_TEAM_AT + TEAM_BLOCK_SIZE;
-static_assert(FIRST_TEAM_AT == 4568 && SECOND_TEAM_AT == 5142 && PLAYER_SLOTS_AT == 5716);
-static_assert(PLAYER_SLOTS_AT + PLAYER_SLOTS * PLAYER_SLOT_SIZE + 80 == RECORD_SIZE);
+constexpr std::size_t PLAYER_SLOT_SIZE = 350;
+constexpr int PLAYER_SLOTS = 40;
+constexpr std::size_t TRAILING_AT = PLAYER_SLOTS_AT + PLAYER_SLOTS * PLAYER_SLOT_SIZE;
+constexpr std::size_t TRAILING_SIZE = RECORD_SIZE - TRAILING_AT;
+static_assert(GAME_BLOCK_AT == 40 && FIRST_TEAM_AT == 4568 && SECOND_TEAM_AT == 5142
+    && PLAYER_SLOTS_AT == 5716 && TRAILING_AT == 19716 && TRAILING_SIZE == 80);
 // The game list needs only the bytes before the end of the second team's name.
 constexpr std::size_t LIST_BYTES = SECOND_TEAM_AT + TEAM_NAME_2_AT + TEAM_NAME_WIDTH;
 

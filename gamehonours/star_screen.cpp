@@ -46,7 +46,11 @@ void show_stars(const Stars& stars)
     clear_screen();
     show_star(12, "THE THIRD STAR IS:", stars[2], STAR_COLOR);
     pause_seconds(PAUSE_SECONDS);
+    if (console_stopped())
+        return;
     show_star(9, "THE SECOND STAR IS:", stars[1], STAR_COLOR);
     pause_seconds(PAUSE_SECONDS);
+    if (console_stopped())
+        return;
     show_star(6, "THE FIRST STAR IS:", stars[0], FIRST_STAR_COLOR);
 }

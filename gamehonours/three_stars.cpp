@@ -10,6 +10,7 @@
 #include "star_rating.h"
 #include "star_screen.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,11 @@ namespace {
 
 constexpr const char* DEFAULT_FILE_NAME = "GAMEFILE.DAT";
 
-enum class NextStep { new_file, same_file };
+constexpr int EXIT_DONE = 0;
+
+// What follows one game: a new file, the same file again, or the end (the user's N, a file
+// without games, or a stop).
+enum class NextStep { new_file, same_file, end };
 
 void show_title_screen()
 {
@@ -30,25 +35,32 @@ void show_title_screen()
     wait_key();
 }
 
-GamePath ask_game_path()
+// The path of the saved-game file, or nothing when the program has to stop.
+std::optional<GamePath> ask_game_path()
 {
     use_program_colors();
     clear_screen();
     set_text_position(5, 1);
     write_line("What is the directory of the saved");
     const std::string directory = prompt_answer("gamefile (e.g. c:\\zova\\hockey\\199293)");
+    if (console_stopped())
+        return std::nullopt;
     write_line(" ");
     write_line(" ");
     write_line("What is the saved gamefile");
     std::string file_name = prompt_answer("file name (return for default GAMEFILE.DAT)");
+    if (console_stopped())
+        return std::nullopt;
     if (file_name.empty())
         file_name = DEFAULT_FILE_NAME;
     return make_game_path(directory, file_name);
 }
 
-void show_file_error(int result)
+// The error screen, then new prompts.
+NextStep show_file_error(int result)
 {
     show_error_screen(result == GAME_FILE_OPEN_FAILED ? BAD_PATH_MESSAGE : DAMAGED_FILE_MESSAGE);
+    return NextStep::new_file;
 }
 
 NextStep ask_closing_question()
@@ -60,13 +72,15 @@ NextStep ask_closing_question()
         set_text_position(23, 2);
         const std::string answer
             = prompt_answer("OR (S) FOR ANOTHER GAME WITH THE SAME DIRECTORY AND FILE");
+        if (console_stopped())
+            return NextStep::end;
         if (answer == "Y" || answer == "y")
             return NextStep::new_file;
         if (answer == "S" || answer == "s")
             return NextStep::same_file;
         if (answer == "N" || answer == "n") {
             clear_screen();
-            end_program(0);
+            return NextStep::end;
         }
     }
 }
@@ -77,42 +91,48 @@ NextStep do_one_game(const std::string& path, bool check_mode)
 {
     std::int16_t count = 0;
     int result = count_games(path, count);
-    if (result != GAME_FILE_OK) {
-        show_file_error(result);
-        return NextStep::new_file;
-    }
+    if (result != GAME_FILE_OK)
+        return show_file_error(result);
     if (count == 0) {
         write_line("No games found!");
-        end_program(0);
+        return NextStep::end;
     }
     std::vector<GameListEntry> list;
     result = read_game_list(path, count, list);
-    if (result != GAME_FILE_OK) {
-        show_file_error(result);
-        return NextStep::new_file;
-    }
+    if (result != GAME_FILE_OK)
+        return show_file_error(result);
     const int number = choose_game(list);
+    if (number == NO_GAME)
+        return NextStep::end;
     SavedGameRecord record;
     result = read_saved_game(path, static_cast<std::int16_t>(number), record);
-    if (result != GAME_FILE_OK) {
-        show_file_error(result);
-        return NextStep::new_file;
-    }
+    if (result != GAME_FILE_OK)
+        return show_file_error(result);
     GamePlayers players = read_players(record, check_mode);
+    if (console_stopped())
+        return NextStep::end;
     rate_players(players);
     show_stars(select_stars(players));
+    if (console_stopped())
+        return NextStep::end;
     return ask_closing_question();
 }
 
 } // namespace
 
-void run_three_stars(bool check_mode)
+int run_three_stars(bool check_mode)
 {
     use_program_colors();
     show_title_screen();
-    GamePath path = ask_game_path();
-    for (;;) {
-        if (do_one_game(file_system_path(path), check_mode) == NextStep::new_file)
+    if (console_stopped())
+        return EXIT_DONE;
+    std::optional<GamePath> path = ask_game_path();
+    while (path) {
+        const NextStep next = do_one_game(file_system_path(*path), check_mode);
+        if (next == NextStep::end || console_stopped())
+            break;
+        if (next == NextStep::new_file)
             path = ask_game_path();
     }
+    return EXIT_DONE;
 }

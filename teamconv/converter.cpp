@@ -6,6 +6,7 @@
 #include "console.h"
 #include "dos_files.h"
 #include "files.h"
+#include "prompts.h"
 #include "record_file.h"
 #include "team_records.h"
 
@@ -42,11 +43,14 @@ void show_menu()
 }
 
 // Waits for A or B in either case and echoes it; any other key, an extended one whole, is passed
-// over, since only A leads to the files and only B is the way out.
+// over, since only A leads to the files and only B is the way out. STOP_KEY when the program has
+// to stop.
 int take_menu_key()
 {
     for (;;) {
-        const int key = fold_key(wait_key());
+        const int key = fold_to_upper(wait_key());
+        if (key == STOP_KEY)
+            return key;
         if (key == 'A' || key == 'B') {
             write_standard_output(static_cast<char>(key));
             set_text_position(MESSAGE_ROW, 1);
@@ -94,15 +98,18 @@ int convert_teams(std::FILE* team_file, std::FILE* v3_file, bool reuse, std::int
     std::memset(v3_record, 0, sizeof v3_record);
     if (reuse)
         all_read = get_record(2, v3_file, v3_record, TEAM_V3_RECORD_SIZE) == 0;
-    for (int number = 2; number <= count; ++number) {
+    // A stop at a failure report ends the pass there: the header claims no record after it.
+    for (int number = 2; number <= count && !console_stopped(); ++number) {
         const auto record_number = static_cast<std::int16_t>(number);
         if (get_record(record_number, team_file, v2_record, TEAM_V2_RECORD_SIZE) != 0)
             all_read = false;
+        if (console_stopped())
+            break;
         build_v3_team(v2_record, v3_record);
         if (put_record(record_number, v3_file, v3_record, TEAM_V3_RECORD_SIZE) != RECORD_DONE)
             all_written = false;
     }
-    if (!all_written)
+    if (console_stopped() || !all_written)
         return EXIT_FAILED;
     std::uint8_t header_fields[V3_HEADER_FIELDS_SIZE];
     build_v3_header_fields(count, header_fields);
@@ -115,7 +122,8 @@ int convert_teams(std::FILE* team_file, std::FILE* v3_file, bool reuse, std::int
 V3File create_v3_file(const std::string& v3_path, StreamHandle& v3_file)
 {
     FileHandle created;
-    create_record_file(v3_path.c_str(), TEAM_V3_RECORD_SIZE, created);
+    if (create_record_file(v3_path.c_str(), TEAM_V3_RECORD_SIZE, created) != RECORD_DONE)
+        return V3File::failed;
     v3_file.reset(::fdopen(created.get(), "r+b"));
     if (!v3_file) {
         standard_printf("Unable to open %s\r\n", v3_path.c_str());
@@ -171,10 +179,11 @@ int convert_files()
 
 }
 
-void run_converter()
+int run_converter()
 {
     show_menu();
-    if (take_menu_key() == 'B')
-        end_program(EXIT_DONE);
-    end_program(convert_files());
+    const int key = take_menu_key();
+    if (key == 'B' || key == STOP_KEY)
+        return EXIT_DONE;
+    return convert_files();
 }

@@ -6,5 +6,5 @@
 int main()
 {
     start_console("teamconv");
-    run_converter();
+    return end_console(run_converter());
 }

@@ -1,27 +1,17 @@
-// Record file access, the converter's failure reports and the yes/no question.
+// Numbered fixed-size records in a binary file.
 #include "record_file.h"
 
-#include "console.h"
 #include "little_endian.h"
+#include "prompts.h"
 #include "team_records.h"
 
 #include <cassert>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-constexpr std::size_t PRINTF_BUFFER_SIZE = 1024;
-constexpr char BELL = '\a';
-
-void format_into(char (&buffer)[PRINTF_BUFFER_SIZE], const char* format, std::va_list arguments)
-{
-    if (std::vsnprintf(buffer, sizeof buffer, format, arguments) < 0)
-        buffer[0] = '\0';
-}
 
 // Removes the file that was made under the name, but not another that has taken the name since.
 void remove_own_file(const char* file_name, int descriptor)
@@ -33,41 +23,6 @@ void remove_own_file(const char* file_name, int descriptor)
         ::unlink(file_name);
 }
 
-enum class Direction { reading, writing };
-
-// Reports a record that could not be read or written and waits for a key, taken whole.
-int report_record_failure(Direction direction, std::int16_t record_number)
-{
-    write_standard_output(BELL);
-    standard_printf(direction == Direction::reading ? "Error reading record # %d\r\n"
-                                                    : "Error writing record # %d\r\n",
-        record_number);
-    write_standard_output("Press a key.\r\n");
-    return wait_key();
-}
-
-}
-
-int fold_key(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
-
-void screen_printf(const char* format, ...)
-{
-    char buffer[PRINTF_BUFFER_SIZE];
-    std::va_list arguments;
-    va_start(arguments, format);
-    format_into(buffer, format, arguments);
-    va_end(arguments);
-    out_text(buffer);
-}
-
-void standard_printf(const char* format, ...)
-{
-    char buffer[PRINTF_BUFFER_SIZE];
-    std::va_list arguments;
-    va_start(arguments, format);
-    format_into(buffer, format, arguments);
-    va_end(arguments);
-    write_standard_output(buffer);
 }
 
 std::int32_t record_offset(std::int16_t record_number, std::int16_t record_size)
@@ -81,14 +36,14 @@ int seek_offset(std::FILE* file, std::int32_t offset)
     return std::ftell(file) == long { offset } ? SEEK_REACHED : SEEK_MISSED;
 }
 
-void create_record_file(const char* file_name, std::int16_t record_size, FileHandle& file)
+int create_record_file(const char* file_name, std::int16_t record_size, FileHandle& file)
 {
     assert(record_size >= 2);
     const std::size_t size = static_cast<std::size_t>(record_size);
     auto* record = static_cast<std::uint8_t*>(std::calloc(size, 1));
     if (record == nullptr) {
-        write_standard_output("Insufficient memory\a\r\n");
-        end_program(1);
+        report_no_memory();
+        return RECORD_FAILED;
     }
     write_i16le(&record[COUNT_AT], 1);
     bool created = create_new_file(file_name, file);
@@ -101,9 +56,10 @@ void create_record_file(const char* file_name, std::int16_t record_size, FileHan
     }
     std::free(record);
     if (!created) {
-        standard_printf("Cannot create %s\a\r\n", file_name);
-        end_program(1);
+        report_cannot_create(file_name);
+        return RECORD_FAILED;
     }
+    return RECORD_DONE;
 }
 
 std::int16_t get_record_count(std::FILE* file)
@@ -126,7 +82,7 @@ int get_record(
         return 0;
     // Zero, not what an earlier record left, so that no team's bytes end up in another's record.
     std::memset(buffer + got, 0, size - got);
-    return report_record_failure(Direction::reading, record_number);
+    return report_record_failure(RecordTransfer::reading, record_number);
 }
 
 int put_bytes(std::FILE* file, std::int32_t offset, const std::uint8_t* bytes, std::size_t size,
@@ -135,7 +91,7 @@ int put_bytes(std::FILE* file, std::int32_t offset, const std::uint8_t* bytes, s
     if (seek_offset(file, offset) == SEEK_REACHED && std::fwrite(bytes, 1, size, file) == size
         && std::fflush(file) == 0)
         return RECORD_DONE;
-    report_record_failure(Direction::writing, reported_as);
+    report_record_failure(RecordTransfer::writing, reported_as);
     return RECORD_FAILED;
 }
 
@@ -145,27 +101,4 @@ int put_record(std::int16_t record_number, std::FILE* file, const std::uint8_t* 
     assert(record_size > 0);
     return put_bytes(file, record_offset(record_number, record_size), buffer,
         static_cast<std::size_t>(record_size), record_number);
-}
-
-int ask_yes_no(const char* question)
-{
-    screen_printf("%s (y/n) ? ", question);
-    const TextPosition field = get_text_position();
-    int answer = 0;
-    for (;;) {
-        const int key = fold_key(get_key());
-        if (key == ENTER_KEY) {
-            if (answer == 'Y' || answer == 'N') {
-                out_text("\r\n");
-                return answer == 'Y' ? 1 : 0;
-            }
-            out_text("   ");
-            set_text_position(field.row, field.column);
-            write_standard_output(BELL);
-            continue;
-        }
-        answer = key;
-        out_text(answer == 'Y' ? "Yes" : answer == 'N' ? "No " : "   ");
-        set_text_position(field.row, field.column);
-    }
 }

@@ -1,4 +1,4 @@
-// Numbered fixed-size records in a binary file, the converter's messages and its yes/no question.
+// Numbered fixed-size records in a binary file.
 //
 // Record n (from 1) of size s starts at byte (n - 1) * s. A record that cannot be read or written
 // is reported on standard output with the bell, and the user presses a key before the run goes on.
@@ -16,12 +16,6 @@ constexpr int RECORD_FAILED = 1;
 constexpr int SEEK_REACHED = 0;
 constexpr int SEEK_MISSED = 1;
 
-// Formats into a 1,024-byte buffer (longer text is cut to 1,023 characters) and writes it with
-// out_text. Formats are the program's own; any text from outside goes in through "%s".
-[[gnu::format(printf, 1, 2)]] void screen_printf(const char* format, ...);
-// The same onto standard output, where BEL sounds the bell.
-[[gnu::format(printf, 1, 2)]] void standard_printf(const char* format, ...);
-
 // The byte where a record starts; 32 bits hold it for every 16-bit number and size.
 std::int32_t record_offset(std::int16_t record_number, std::int16_t record_size);
 
@@ -30,11 +24,11 @@ std::int32_t record_offset(std::int16_t record_number, std::int16_t record_size)
 int seek_offset(std::FILE* file, std::int32_t offset);
 
 // Creates the file, which must not exist yet (a link counts as existing), with one record, zero but
-// for the count word, which is 1, and hands it over open for reading and writing. Does not return
-// when there is no memory for the record, the file cannot be created or its record cannot be
-// written whole: a file it made is removed again, the failure is reported and the program ends
-// with exit code 1.
-void create_record_file(const char* file_name, std::int16_t record_size, FileHandle& file);
+// for the count word, which is 1, and hands it over open for reading and writing: RECORD_DONE.
+// When there is no memory for the record, the file cannot be created or its record cannot be
+// written whole, a file it made is removed again, the failure is reported and the result is
+// RECORD_FAILED.
+int create_record_file(const char* file_name, std::int16_t record_size, FileHandle& file);
 
 // The count word at byte 0. Bytes a short file lacks count as zero; nothing is reported.
 std::int16_t get_record_count(std::FILE* file);
@@ -54,10 +48,3 @@ int put_record(std::int16_t record_number, std::FILE* file, const std::uint8_t* 
 // write of record `reported_as`.
 int put_bytes(std::FILE* file, std::int32_t offset, const std::uint8_t* bytes, std::size_t size,
     std::int16_t reported_as);
-
-// Folds a to z to A to Z; every other key code stays as it is.
-int fold_key(int key);
-
-// Asks the question with " (y/n) ? " and returns 1 for yes, 0 for no. The last Y or N typed before
-// Enter decides; Enter without one sounds the bell and waits on.
-int ask_yes_no(const char* question);

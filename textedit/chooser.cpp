@@ -1,5 +1,6 @@
 // The item chooser: the list of one menu group with the texts the game would print now, and the
 // question for the text number to edit.
+#include "console.h"
 #include "dictionaries.h"
 #include "extra_text_store.h"
 #include "league_settings.h"
@@ -48,8 +49,10 @@ void ExtraTextStore::choose(std::int16_t group)
         char answer[5];
         prompt_line("\nEnter number, or 0 when done", answer, 4);
         const int number = parse_typed_number(answer);
-        if (number == 0)
+        if (number == 0 || console_stopped())
             return;
         edit(static_cast<std::int16_t>(number));
+        if (console_stopped())
+            return;
     }
 }

@@ -100,7 +100,7 @@ int read_dictionary_file(
         : FILE_CANNOT_READ;
 }
 
-[[noreturn]] void fail_dictionary(int code, const char* cannot_read_message)
+int fail_dictionary(int code, const char* cannot_read_message)
 {
     if (code == FILE_CANNOT_READ)
         out_text(cannot_read_message);
@@ -110,7 +110,7 @@ int read_dictionary_file(
         out_text("Insufficient memory");
         out_text("\r\n");
     }
-    end_program(1);
+    return DICTIONARIES_FAILED;
 }
 
 void append_piece(std::size_t& length, const void* bytes, std::size_t count)
@@ -194,22 +194,23 @@ void make_preview()
 
 }
 
-void load_text_dictionaries()
+int load_text_dictionaries()
 {
     static const bool registered = std::atexit(free_text_dictionaries) == 0;
     (void)registered;
     int code = read_dictionary_file(
         "TXTTOK.DAT", TOKEN_FILE_LIMIT, dictionaries.token_data, dictionaries.token_size);
     if (code != FILE_READ)
-        fail_dictionary(code, "Cannot read TXTTOK.DAT\r\n");
+        return fail_dictionary(code, "Cannot read TXTTOK.DAT\r\n");
     if (!index_token_strings())
-        fail_dictionary(FILE_NO_MEMORY, "");
+        return fail_dictionary(FILE_NO_MEMORY, "");
     code = read_dictionary_file(
         "TXTWRD.DAT", WORD_FILE_LIMIT, dictionaries.word_data, dictionaries.word_size);
     if (code != FILE_READ)
-        fail_dictionary(code, "Cannot read TXTWRD.DAT\r\n");
+        return fail_dictionary(code, "Cannot read TXTWRD.DAT\r\n");
     if (!index_words())
-        fail_dictionary(FILE_NO_MEMORY, "");
+        return fail_dictionary(FILE_NO_MEMORY, "");
+    return DICTIONARIES_LOADED;
 }
 
 void free_text_dictionaries()

@@ -67,16 +67,18 @@ extern std::uint8_t action_table[ACTION_RECORD_COUNT * ACTION_RECORD_SIZE];
 
 constexpr std::size_t PREVIEW_LENGTH = 30;
 
-// Loads TXTTOK.DAT and TXTWRD.DAT of the current directory. On failure writes the message and
-// ends the program with exit status 1.
-void load_text_dictionaries();
+// Results of load_text_dictionaries and use_text_dictionaries.
+constexpr int DICTIONARIES_LOADED = 0;
+constexpr int DICTIONARIES_FAILED = 1; // the message is written: the program cannot work
+constexpr int DICTIONARIES_TOO_LARGE = 2;
+constexpr int DICTIONARIES_NO_MEMORY = 3;
+
+// Loads TXTTOK.DAT and TXTWRD.DAT of the current directory: DICTIONARIES_LOADED, or
+// DICTIONARIES_FAILED after the message.
+int load_text_dictionaries();
 // Frees the dictionaries; registered to run at program exit.
 void free_text_dictionaries();
 
-// Results of use_text_dictionaries.
-constexpr int DICTIONARIES_LOADED = 0;
-constexpr int DICTIONARIES_TOO_LARGE = 1;
-constexpr int DICTIONARIES_NO_MEMORY = 2;
 // Takes file images of TXTTOK.DAT and TXTWRD.DAT as the dictionaries, replacing any loaded before.
 int use_text_dictionaries(std::string_view token_file, std::string_view word_file);
 

@@ -81,15 +81,18 @@ void take_extended_key(LineEditor& editor, const ShownLines& lines, int scan_cod
     }
 }
 
-// Acts on one key; false on Escape.
+// Acts on one key; false on Escape and when the program has to stop.
 bool take_editor_key(LineEditor& editor, const ShownLines& lines)
 {
     const int key = get_key();
-    if (key == ESCAPE_KEY)
+    if (key == ESCAPE_KEY || key == STOP_KEY)
         return false;
-    if (key == EXTENDED_KEY)
-        take_extended_key(editor, lines, get_key());
-    else if (key == ENTER_KEY)
+    if (key == EXTENDED_KEY) {
+        const int scan_code = get_key();
+        if (scan_code == STOP_KEY)
+            return false;
+        take_extended_key(editor, lines, scan_code);
+    } else if (key == ENTER_KEY)
         move_vertically(editor, lines, ENTER_KEY);
     else if (key == BACKSPACE_KEY)
         delete_before_position(editor);
@@ -268,6 +271,9 @@ void ExtraTextStore::edit(std::int16_t text_number)
         if (!take_editor_key(editor, lines))
             break;
     }
+    // A stop stores nothing: the open text stays open, for a recovery file to take if it changed.
+    if (console_stopped())
+        return;
     put_text(slot, text_work_buffer);
     open_slot = NO_TEXT_ITEM;
     open_start.clear();

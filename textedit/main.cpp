@@ -9,5 +9,5 @@ int main()
     start_console("textedit");
     // Destroyed at exit, after the dictionaries are freed.
     static ExtraTextStore store("XTRATEXT.DAT");
-    run_editor(store);
+    return end_console(run_editor(store));
 }

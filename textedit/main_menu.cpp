@@ -9,11 +9,14 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
 
 constexpr int CODING_VIEW_KEY = '~';
+constexpr int EXIT_SAVED = 0;
+constexpr int EXIT_NOT_SAVED = 1; // XTRATEXT.DAT could not be read, so it was left as it was
 constexpr const char* UNREADABLE_NOTICE = "XTRATEXT.DAT cannot be read; it will not be replaced.";
 
 void write_at(int row, int column, const std::string& text)
@@ -79,6 +82,8 @@ void show_coding_view(ExtraTextStore& store)
 {
     char answer[5];
     prompt_line("\r\nEnter text # to encode", answer, 4);
+    if (console_stopped())
+        return;
     const char* coded = store.encode(static_cast<std::int16_t>(parse_typed_number(answer)));
     if (coded == nullptr)
         write_standard_output("No extra text.");
@@ -88,7 +93,7 @@ void show_coding_view(ExtraTextStore& store)
     get_key();
 }
 
-// Y or N (either case); Escape counts as N, and every other key is passed over.
+// Y or N (either case); Escape counts as N, and every other key is passed over. A stop counts as N.
 bool confirm_overwrite()
 {
     write_standard_output("\r\nXTRATEXT.DAT was changed by another program. Overwrite it (Y/N)?");
@@ -96,91 +101,81 @@ bool confirm_overwrite()
         const int key = wait_key();
         if (key == 'Y' || key == 'y')
             return true;
-        if (key == 'N' || key == 'n' || key == ESCAPE_KEY)
+        if (key == 'N' || key == 'n' || key == ESCAPE_KEY || key == STOP_KEY)
             return false;
     }
 }
 
+// How leaving the menu ended: the exit status, or nothing when the menu comes back.
+using LeftWith = std::optional<int>;
+
 // A file that could not be read is left alone; the texts of the run go to a recovery file.
-void leave_unreadable(ExtraTextStore& store)
+LeftWith leave_unreadable(ExtraTextStore& store)
 {
     if (store.has_unsaved_edits()) {
         std::string written;
         if (store.save_recovery(written) != SAVE_DONE) {
             write_standard_output("\r\nCannot write XTRATEXT.SAV. Press a key.");
             wait_key();
-            return;
+            return std::nullopt;
         }
         write_standard_output("\r\nYour texts are in " + written + ".");
     }
-    end_program(1);
+    return EXIT_NOT_SAVED;
 }
 
-void leave(ExtraTextStore& store)
+LeftWith leave(ExtraTextStore& store)
 {
-    if (store.unreadable()) {
-        leave_unreadable(store);
-        return;
-    }
+    if (store.unreadable())
+        return leave_unreadable(store);
     std::int16_t result = store.save();
     if (result == SAVE_CHANGED_ELSEWHERE) {
         if (!confirm_overwrite())
-            return;
+            return std::nullopt;
         result = store.save(true);
     }
     if (result == SAVE_DONE)
-        end_program(0);
+        return EXIT_SAVED;
     write_standard_output("\r\nCannot write XTRATEXT.DAT. Press a key.");
     wait_key();
+    return std::nullopt;
 }
-
-ExtraTextStore* store_to_keep = nullptr;
 
 // A lost terminal or a request to end from outside must not lose the edits of the run; Ctrl-C
 // and the end of stream-mode input are the user's own way out and write nothing.
-void keep_unsaved_edits(StopCause cause, int signal_number)
+void keep_unsaved_edits(ExtraTextStore& store)
 {
-    const bool lost = cause == StopCause::terminal_lost
-        || (cause == StopCause::signal && (signal_number == SIGTERM || signal_number == SIGHUP));
-    if (!lost || store_to_keep == nullptr || !store_to_keep->has_unsaved_edits())
+    const ConsoleStop stop = console_stop();
+    const bool lost = stop.cause == StopCause::terminal_lost
+        || (stop.cause == StopCause::signal
+            && (stop.signal_number == SIGTERM || stop.signal_number == SIGHUP));
+    if (!lost || !store.has_unsaved_edits())
         return;
     std::string written;
-    if (store_to_keep->save_recovery(written) == SAVE_DONE)
+    if (store.save_recovery(written) == SAVE_DONE)
         std::fprintf(stderr, "textedit: the texts not yet saved are in %s\n", written.c_str());
     else
         std::fprintf(stderr, "textedit: the texts not yet saved could not be written\n");
 }
 
-// Keeps the store's edits while the menu runs, whichever way it is left.
-class EditKeeper {
-public:
-    explicit EditKeeper(ExtraTextStore& store)
-    {
-        store_to_keep = &store;
-        set_stop_handler(keep_unsaved_edits);
-    }
-    ~EditKeeper()
-    {
-        set_stop_handler(nullptr);
-        store_to_keep = nullptr;
-    }
-    EditKeeper(const EditKeeper&) = delete;
-    EditKeeper& operator=(const EditKeeper&) = delete;
-};
-
 }
 
-void run_main_menu(ExtraTextStore& store)
+int run_main_menu(ExtraTextStore& store)
 {
-    const EditKeeper keeper(store);
     for (;;) {
         draw_main_menu(store);
         const int key = get_key();
-        if (key == '0' || key == ESCAPE_KEY)
-            leave(store);
-        else if (key == CODING_VIEW_KEY)
+        if (key == '0' || key == ESCAPE_KEY) {
+            if (const LeftWith status = leave(store))
+                return *status;
+        } else if (key == CODING_VIEW_KEY) {
             show_coding_view(store);
-        else
+        } else if (key != STOP_KEY) {
             store.choose(static_cast<std::int16_t>(key - '0'));
+        }
+        if (console_stopped()) {
+            keep_unsaved_edits(store);
+            return EXIT_SAVED; // the program ends with the stop's own status
+        }
     }
 }

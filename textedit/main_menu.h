@@ -3,5 +3,7 @@
 
 class ExtraTextStore;
 
-// Shows the menu again and again; leaves the program when the texts have been saved.
-[[noreturn]] void run_main_menu(ExtraTextStore& store);
+// Shows the menu again and again until the user leaves, and returns the exit status: 0 once the
+// texts are saved, 1 when XTRATEXT.DAT could not be read and was left as it was. When the program
+// has to stop, edits not yet saved go to a recovery file first where the stop could lose them.
+int run_main_menu(ExtraTextStore& store);

@@ -4,14 +4,12 @@
 #include "console.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
 namespace {
 
-constexpr std::size_t PRINTF_BUFFER_SIZE = 2048;
 constexpr std::size_t LONGEST_ANSWER = 255;
 
 }
@@ -33,19 +31,6 @@ void prompt_line(const char* prompt, char* output, std::int16_t limit)
         = std::min({ length, LONGEST_ANSWER, static_cast<std::size_t>(std::max<int>(limit, 0)) });
     std::memcpy(output, line, kept);
     output[kept] = '\0';
-}
-
-int screen_printf(const char* format, ...)
-{
-    char buffer[PRINTF_BUFFER_SIZE];
-    std::va_list arguments;
-    va_start(arguments, format);
-    const int formatted = std::vsnprintf(buffer, sizeof buffer, format, arguments);
-    va_end(arguments);
-    if (formatted < 0)
-        return formatted;
-    out_text(std::string_view(buffer, std::min<std::size_t>(formatted, sizeof buffer - 1)));
-    return formatted;
 }
 
 void pad_right(char* text, char fill, std::int16_t width)

@@ -10,10 +10,6 @@ void clear_screen_in_colours(std::uint8_t text_color, std::uint8_t background_co
 // most 255) in `output`, which must hold limit + 1 bytes.
 void prompt_line(const char* prompt, char* output, std::int16_t limit);
 
-// Formats into a 2,048-byte buffer and writes the result with out_text; returns the number of
-// characters formatted. The format is always one of ours: file text goes in as a "%s" argument.
-int screen_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
 // Appends `fill` to a text shorter than `width` until it is `width` long. The buffer must hold
 // width + 1 bytes.
 void pad_right(char* text, char fill, std::int16_t width);

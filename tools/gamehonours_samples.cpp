@@ -4,8 +4,8 @@
 // game ends 0-0 without a winner.
 #include "samples.h"
 
-#include "../gamehonours/record_layout.h"
 #include "little_endian.h"
+#include "record_layout.h"
 
 #include <algorithm>
 #include <array>

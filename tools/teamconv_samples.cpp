@@ -2,6 +2,7 @@
 #include "samples.h"
 
 #include "little_endian.h"
+#include "team_records.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr std::size_t TEAM_RECORD_SIZE = 574;
+constexpr std::size_t TEAM_RECORD_SIZE = static_cast<std::size_t>(TEAM_V2_RECORD_SIZE);
 constexpr std::size_t NAME_SIZE = 24;
 
 constexpr const char* TEAM_NAMES[] = {
@@ -40,7 +41,7 @@ int write_teamconv_samples(const std::string& directory)
         return 1;
     std::uint8_t record[TEAM_RECORD_SIZE] = {};
     // The header's count is the number of its last record: the header and the teams.
-    write_i16le(record, static_cast<std::int16_t>(TEAM_COUNT + 1));
+    write_i16le(&record[COUNT_AT], static_cast<std::int16_t>(TEAM_COUNT + 1));
     bool written = std::fwrite(record, 1, sizeof record, file) == sizeof record;
     for (int team = 0; team < TEAM_COUNT; ++team) {
         fill_team(record, team);

@@ -6,7 +6,7 @@
 // cut into words at blanks, each word keeping the blank after it.
 #include "samples.h"
 
-#include "../textedit/dictionaries.h"
+#include "dictionaries.h"
 #include "little_endian.h"
 
 #include <array>

@@ -22,7 +22,8 @@ public:
     int shows = 0;
 
     void show(const Screen&) override { ++shows; }
-    KeyRead read_keys(int timeout_ms, std::deque<int>& keys) override
+    KeyRead read_keys(
+        int timeout_ms, std::deque<int>& keys, const volatile std::sig_atomic_t&) override
     {
         timeouts.push_back(timeout_ms);
         if (batches.empty())
@@ -128,7 +129,8 @@ TEST_F(ConsoleTest, InputEndingEndsTheProgramWithStatusTwo)
     start_console("tester");
     use_console_device(&device);
     out_text("shown");
-    EXPECT_EXIT(get_key(), ::testing::ExitedWithCode(EXIT_INPUT_ENDED), "tester: input ended");
+    EXPECT_EXIT(std::exit(get_key() == STOP_KEY ? end_console(0) : 99),
+        ::testing::ExitedWithCode(EXIT_INPUT_ENDED), "tester: input ended");
 }
 
 namespace {
@@ -192,27 +194,36 @@ TEST(StreamMode, ReadLineTakesTheSameBytes)
     EXPECT_EQ(run.screen, "ac\n[ac]\n");
 }
 
-namespace {
-
-struct ProgramEnded {
-    int status;
-};
-
-[[noreturn]] void throw_program_ended(int status) { throw ProgramEnded { status }; }
-
+TEST_F(ConsoleTest, OnceTheKeysHaveEndedEveryReadGivesTheStopKey)
+{
+    device.batches = { { 'a' } };
+    EXPECT_EQ(get_key(), 'a');
+    EXPECT_FALSE(console_stopped());
+    EXPECT_EQ(get_key(), STOP_KEY);
+    EXPECT_EQ(console_stop().cause, StopCause::input_ended);
+    // Whatever a flow still reads on its way out returns at once.
+    EXPECT_EQ(wait_key(), STOP_KEY);
+    char line[8] = "old";
+    EXPECT_EQ(read_line(line, sizeof line), 0u);
+    EXPECT_STREQ(line, "");
+    pause_seconds(5);
+    EXPECT_EQ(exit_status_after(0), EXIT_INPUT_ENDED);
+    EXPECT_EQ(device.timeouts, (std::vector<int> { -1, -1 }));
 }
 
-TEST_F(ConsoleTest, AnEndHandlerTakesTheEndOfARunInProcess)
+TEST_F(ConsoleTest, AnExtendedKeyCutOffByTheEndIsAStop)
 {
-    set_program_end_handler(throw_program_ended);
-    int status = -1;
-    try {
-        get_key(); // no keys: the input has ended
-    } catch (const ProgramEnded& ended) {
-        status = ended.status;
-    }
-    set_program_end_handler(nullptr);
-    EXPECT_EQ(status, EXIT_INPUT_ENDED);
+    device.batches = { { 0 } };
+    EXPECT_EQ(wait_key(), STOP_KEY);
+    EXPECT_TRUE(console_stopped());
+}
+
+TEST_F(ConsoleTest, ScreenPrintfCutsItsTextAt2047Characters)
+{
+    EXPECT_EQ(screen_printf("%s", std::string(3000, '*').c_str()), 3000);
+    // 2047 = 25 full rows of 80 (scrolling up once the screen is full) and 47 more.
+    EXPECT_EQ(get_text_position().row, 25);
+    EXPECT_EQ(get_text_position().column, 48);
 }
 
 TEST(TextStreamDevice, TakesItsBytesAsStreamModeTakesStandardInput)

@@ -18,11 +18,12 @@ int main(int argc, char** argv)
         out_text("[");
         out_text(line);
         out_text("]");
-        end_program(0);
+        return end_console(0);
     }
-    for (;;) {
+    for (int key = get_key(); key != STOP_KEY; key = get_key()) {
         char number[8];
-        std::snprintf(number, sizeof number, "%d ", get_key());
+        std::snprintf(number, sizeof number, "%d ", key);
         out_text(number);
     }
+    return end_console(0);
 }

@@ -16,7 +16,7 @@ public:
     std::vector<std::string> screens;
 
     void show(const Screen& screen) override { screens.push_back(screen_as_text(screen)); }
-    KeyRead read_keys(int timeout_ms, std::deque<int>&) override
+    KeyRead read_keys(int timeout_ms, std::deque<int>&, const volatile std::sig_atomic_t&) override
     {
         timeouts.push_back(timeout_ms);
         return timeout_ms < 0 ? KeyRead::ended : KeyRead::timed_out;

@@ -1,5 +1,6 @@
 // Record file access, the failure reports and the yes/no question, in-process on a keyboard of the
 // test's own, so that the bell can be counted.
+#include "prompts.h"
 #include "record_file.h"
 
 #include "console.h"
@@ -19,8 +20,7 @@
 
 namespace {
 
-// Hands over one key per wait, so a test can tell how many keys the code under test took. When
-// the program ends it writes the first rows and the bells to standard error, for death tests.
+// Hands over one key per wait, so a test can tell how many keys the code under test took.
 class KeyboardDevice : public ConsoleDevice {
 public:
     std::string keys;
@@ -32,7 +32,7 @@ public:
     {
         shown.push_back(screen_row_text(screen, 1) + "|" + std::to_string(screen.column));
     }
-    KeyRead read_keys(int, std::deque<int>& queue) override
+    KeyRead read_keys(int, std::deque<int>& queue, const volatile std::sig_atomic_t&) override
     {
         if (taken == keys.size()) {
             ADD_FAILURE() << "the code waited for a key more than the test gave";
@@ -41,12 +41,7 @@ public:
         queue.push_back(static_cast<unsigned char>(keys[taken++]));
         return KeyRead::keys;
     }
-    void leave() override
-    {
-        const Screen& screen = console_screen();
-        std::fprintf(stderr, "[%s][%s] bells %u\n", screen_row_text(screen, 1).c_str(),
-            screen_row_text(screen, 2).c_str(), screen.bells);
-    }
+    void leave() override { }
 };
 
 class RecordFileTest : public ::testing::Test {
@@ -99,8 +94,10 @@ std::string folder_contents(const std::filesystem::path& folder)
 }
 
 // create_record_file of one 866-byte record, optionally under a file-size limit of 512 bytes,
-// beyond which a write fails instead of ending the process.
-void create_header_record(const std::filesystem::path& name, bool below_one_record)
+// beyond which a write fails instead of ending the process; for death tests, which keep the limit
+// in a process of their own. Writes the first rows and the bells to standard error and exits with
+// 1 when the creation failed.
+[[noreturn]] void create_header_record(const std::filesystem::path& name, bool below_one_record)
 {
     if (below_one_record) {
         const rlimit limit { 512, 512 };
@@ -108,7 +105,11 @@ void create_header_record(const std::filesystem::path& name, bool below_one_reco
         std::signal(SIGXFSZ, SIG_IGN);
     }
     FileHandle created;
-    create_record_file(name.c_str(), 866, created);
+    const int result = create_record_file(name.c_str(), 866, created);
+    const Screen& screen = console_screen();
+    std::fprintf(stderr, "[%s][%s] bells %u\n", screen_row_text(screen, 1).c_str(),
+        screen_row_text(screen, 2).c_str(), screen.bells);
+    std::exit(result == RECORD_FAILED ? 1 : 0);
 }
 
 std::string bytes_of(const std::vector<std::uint8_t>& buffer)
@@ -288,7 +289,7 @@ TEST_F(RecordFileTest, GetRecordCountReadsTheFirstWordAndCountsMissingBytesAsZer
 TEST_F(RecordFileTest, CreateRecordFileWritesOneZeroRecordWithCountOneAndKeepsItOpen)
 {
     FileHandle created;
-    create_record_file(path.c_str(), 866, created);
+    EXPECT_EQ(create_record_file(path.c_str(), 866, created), RECORD_DONE);
     std::string want(866, '\0');
     want[0] = 1;
     EXPECT_EQ(read_file(path), want);
@@ -332,12 +333,4 @@ TEST_F(RecordFileTest, CreateRecordFileTakesNoNameInUseAndLeavesNoFileItCouldNot
             "\\[Cannot create .*/RECORDS.DAT\\]\\[\\] bells 1");
         EXPECT_EQ(folder_contents(directory.path()), before);
     }
-}
-
-TEST_F(RecordFileTest, ScreenPrintfCutsItsTextAt1023Characters)
-{
-    screen_printf("%s", std::string(2000, '*').c_str());
-    // 1023 = 12 full rows of 80 and 63 more.
-    EXPECT_EQ(get_text_position().row, 13);
-    EXPECT_EQ(get_text_position().column, 64);
 }

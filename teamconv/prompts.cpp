@@ -1,0 +1,52 @@
+// The converter's messages and its yes/no question.
+#include "prompts.h"
+
+#include "console.h"
+
+namespace {
+
+constexpr char BELL = '\a';
+
+}
+
+int report_record_failure(RecordTransfer transfer, std::int16_t record_number)
+{
+    write_standard_output(BELL);
+    standard_printf(transfer == RecordTransfer::reading ? "Error reading record # %d\r\n"
+                                                        : "Error writing record # %d\r\n",
+        record_number);
+    write_standard_output("Press a key.\r\n");
+    return wait_key();
+}
+
+void report_no_memory() { write_standard_output("Insufficient memory\a\r\n"); }
+
+void report_cannot_create(const char* file_name)
+{
+    standard_printf("Cannot create %s\a\r\n", file_name);
+}
+
+int ask_yes_no(const char* question)
+{
+    screen_printf("%s (y/n) ? ", question);
+    const TextPosition field = get_text_position();
+    int answer = 0;
+    for (;;) {
+        const int key = fold_to_upper(get_key());
+        if (key == STOP_KEY)
+            return 0;
+        if (key == ENTER_KEY) {
+            if (answer == 'Y' || answer == 'N') {
+                out_text("\r\n");
+                return answer == 'Y' ? 1 : 0;
+            }
+            out_text("   ");
+            set_text_position(field.row, field.column);
+            write_standard_output(BELL);
+            continue;
+        }
+        answer = key;
+        out_text(answer == 'Y' ? "Yes" : answer == 'N' ? "No " : "   ");
+        set_text_position(field.row, field.column);
+    }
+}

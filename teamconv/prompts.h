@@ -1,0 +1,17 @@
+// The converter's messages and its yes/no question.
+#pragma once
+
+#include <cstdint>
+
+enum class RecordTransfer { reading, writing };
+
+// Reports a record that could not be read or written, with the bell, and waits for a key, taken
+// whole: its code, never 0 (STOP_KEY when the program has to stop).
+int report_record_failure(RecordTransfer transfer, std::int16_t record_number);
+// "Insufficient memory" and "Cannot create NAME", each with the bell.
+void report_no_memory();
+void report_cannot_create(const char* file_name);
+
+// Asks the question with " (y/n) ? " and returns 1 for yes, 0 for no. The last Y or N typed before
+// Enter decides; Enter without one sounds the bell and waits on. A stop counts as no.
+int ask_yes_no(const char* question);
