@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -41,16 +42,15 @@ bool exists(const std::string& path)
 std::optional<std::string> matching_entry(std::string_view directory, std::string_view name)
 {
     const std::string opened = directory.empty() ? std::string(".") : std::string(directory);
-    DIR* folder = opendir(opened.c_str());
-    if (folder == nullptr)
+    const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(opened.c_str()), closedir);
+    if (!folder)
         return std::nullopt;
     std::optional<std::string> best;
-    while (const dirent* entry = readdir(folder)) {
+    while (const dirent* entry = readdir(folder.get())) {
         std::string_view candidate = entry->d_name;
         if (same_without_case(candidate, name) && (!best || candidate < *best))
             best = std::string(candidate);
     }
-    closedir(folder);
     return best;
 }
 
