@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
-# fuzz/run.sh SECONDS [TARGET...]: builds the fuzz preset and runs each target (all by default) for
-# SECONDS, starting from seeds made by make_seeds and the regression cases kept in fuzz/regressions.
-# Ends non-zero when any target finds a crash, a leak, a hang or a sanitizer report; the input that
-# did it is left in build-fuzz/artifacts/.
+# fuzz/run.sh [--no-build] SECONDS [TARGET...]: builds the fuzz preset and runs each target (all by
+# default) for SECONDS, one after another, starting from seeds made by make_seeds and the regression
+# cases kept in fuzz/regressions. Ends non-zero when any target finds a crash, a leak, a hang or a
+# sanitizer report; the input that did it is left in build-fuzz/artifacts/.
+# --no-build runs what build-fuzz/ holds: the test run builds it once and then runs one target per
+# test side by side, which is safe because each target keeps its own corpus, artifacts and log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=${1:?usage: fuzz/run.sh SECONDS [TARGET...]}
+build=yes
+if [ "${1:-}" = --no-build ]; then
+    build=no
+    shift
+fi
+seconds=${1:?usage: fuzz/run.sh [--no-build] SECONDS [TARGET...]}
 shift
-if ! log=$(cmake --workflow --preset fuzz 2>&1); then
+if [ $build = yes ] && ! log=$(cmake --workflow --preset fuzz 2>&1); then
     printf '%s\n' "$log" >&2
     exit 1
 fi
 
+if [ ! -x build-fuzz/bin/make_seeds ]; then
+    echo "build-fuzz/ is not built; run without --no-build" >&2
+    exit 2
+fi
 declare -A leak_check
 while read -r name check; do leak_check[$name]=$check; done < <(build-fuzz/bin/make_seeds --list)
 targets=("$@")
