@@ -30,8 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ExtraTextStore store("XTRATEXT.DAT");
         store.load();
         loaded = texts_of(store);
+        TextBuffer coded;
         for (int slot = 0; slot < TEXT_ITEM_COUNT; ++slot)
-            store.encode(text_item(slot).number);
+            store.encode(text_item(slot).number, coded);
         if (store.save() != SAVE_DONE)
             std::abort();
     }

@@ -4,8 +4,6 @@
 #include "fuzz_support.h"
 #include "start_up.h"
 
-#include <cstring>
-
 namespace {
 
 constexpr const char* FILE_NAMES[]
@@ -21,11 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t file = 0; file < FILE_COUNT; ++file)
         if (!parts[file].empty())
             folder.write(FILE_NAMES[file], parts[file]);
-    std::memset(action_table, 0, sizeof action_table);
-    {
-        ExtraTextStore store("XTRATEXT.DAT");
-        run_dialogue([&store] { return run_editor(store); }, parts[FILE_COUNT]);
-    }
-    free_text_dictionaries();
+    ExtraTextStore store("XTRATEXT.DAT");
+    TextDictionaries dictionaries;
+    run_dialogue([&] { return run_editor(store, dictionaries); }, parts[FILE_COUNT]);
     return 0;
 }

@@ -10,30 +10,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <sys/stat.h>
 
-char text_work_buffer[TEXT_WORK_BUFFER_SIZE];
-std::uint8_t action_table[ACTION_RECORD_COUNT * ACTION_RECORD_SIZE];
-
 namespace {
-
-struct TextDictionaries {
-    std::unique_ptr<std::uint8_t[]> token_data;
-    std::size_t token_size = 0;
-    std::unique_ptr<std::uint16_t[]> token_starts;
-    std::size_t token_count = 0; // entries of token_starts
-    std::unique_ptr<std::uint8_t[]> word_data;
-    std::size_t word_size = 0;
-    std::unique_ptr<std::uint16_t[]> word_starts;
-    std::size_t word_count = 0; // words found, at most WORD_COUNT_LIMIT
-};
-
-TextDictionaries dictionaries;
-char preview[PREVIEW_LENGTH + 1];
 
 // Puts the offset after each zero from offset 1 up to the next-to-last byte into the entries from
 // `first` on, as far as `count` entries go, and returns the number of entries then in use. A zero
@@ -50,7 +32,7 @@ std::size_t index_after_zeros(const std::uint8_t* data, std::size_t size, std::u
 }
 
 // Token strings are numbered from 1, and 0 designates the same string as 1.
-bool index_token_strings()
+bool index_token_strings(TextDictionaries& dictionaries)
 {
     const std::uint8_t* data = dictionaries.token_data.get();
     const std::size_t size = dictionaries.token_size;
@@ -65,7 +47,7 @@ bool index_token_strings()
 }
 
 // Words are numbered from 0.
-bool index_words()
+bool index_words(TextDictionaries& dictionaries)
 {
     dictionaries.word_starts.reset(new (std::nothrow) std::uint16_t[WORD_COUNT_LIMIT]);
     if (!dictionaries.word_starts)
@@ -113,13 +95,20 @@ int fail_dictionary(int code, const char* cannot_read_message)
     return DICTIONARIES_FAILED;
 }
 
-void append_piece(std::size_t& length, const void* bytes, std::size_t count)
+// A game text being expanded into a buffer, and how far the buffer is filled.
+struct Expansion {
+    const TextDictionaries& dictionaries;
+    TextBuffer& text;
+    std::size_t length = 0;
+};
+
+void append_piece(Expansion& expansion, const void* bytes, std::size_t count)
 {
-    const std::size_t room = TEXT_WORK_BUFFER_SIZE - 1 - length;
+    const std::size_t room = TEXT_WORK_BUFFER_SIZE - 1 - expansion.length;
     count = std::min(count, room);
-    std::memcpy(text_work_buffer + length, bytes, count);
-    length += count;
-    text_work_buffer[length] = '\0';
+    std::memcpy(expansion.text.bytes + expansion.length, bytes, count);
+    expansion.length += count;
+    expansion.text.bytes[expansion.length] = '\0';
 }
 
 // The bytes of a zero-terminated piece starting at `offset` of a block, cut by the block's end.
@@ -131,100 +120,105 @@ std::size_t piece_length(const std::uint8_t* data, std::size_t size, std::size_t
     return end == nullptr ? size - offset : static_cast<const std::uint8_t*>(end) - (data + offset);
 }
 
-void append_word(std::size_t& length, std::size_t word)
+void append_word(Expansion& expansion, std::size_t word)
 {
+    const TextDictionaries& dictionaries = expansion.dictionaries;
     if (word >= dictionaries.word_count)
         return;
     const std::uint8_t* data = dictionaries.word_data.get();
     const std::size_t start = dictionaries.word_starts[word];
-    append_piece(length, data + start, piece_length(data, dictionaries.word_size, start));
+    append_piece(expansion, data + start, piece_length(data, dictionaries.word_size, start));
 }
 
-void append_placeholder(std::size_t& length, int code)
+void append_placeholder(Expansion& expansion, int code)
 {
     char name[16];
     const int made = std::snprintf(name, sizeof name, "<%s>", PLACEHOLDER_NAMES[code]);
-    append_piece(length, name, static_cast<std::size_t>(made));
+    append_piece(expansion, name, static_cast<std::size_t>(made));
 }
 
 // Appends the literal run that opens at `offset` and returns the offset of the byte that ends it:
 // the closing 1, or the string's end when the run is not closed.
-std::size_t append_literal_run(std::size_t& length, std::size_t offset)
+std::size_t append_literal_run(Expansion& expansion, std::size_t offset)
 {
-    const std::uint8_t* data = dictionaries.token_data.get();
+    const std::uint8_t* data = expansion.dictionaries.token_data.get();
+    const std::size_t size = expansion.dictionaries.token_size;
     std::size_t end = offset + 1;
-    while (end < dictionaries.token_size && data[end] != LITERAL_RUN && data[end] != 0)
+    while (end < size && data[end] != LITERAL_RUN && data[end] != 0)
         ++end;
-    append_piece(length, data + offset + 1, end - offset - 1);
+    append_piece(expansion, data + offset + 1, end - offset - 1);
     return end;
 }
 
 constexpr std::size_t EXPANSION_LIMIT = 4000;
 
-void expand_token_string(std::size_t token_number)
+void expand_token_string(Expansion& expansion, std::size_t token_number)
 {
+    const TextDictionaries& dictionaries = expansion.dictionaries;
     if (token_number >= dictionaries.token_count)
         return;
     const std::uint8_t* data = dictionaries.token_data.get();
     const std::size_t size = dictionaries.token_size;
-    std::size_t length = 0;
     for (std::size_t at = dictionaries.token_starts[token_number];
-         at < size && data[at] != 0 && length < EXPANSION_LIMIT; ++at) {
+         at < size && data[at] != 0 && expansion.length < EXPANSION_LIMIT; ++at) {
         const std::uint8_t code = data[at];
         if (code == LITERAL_RUN) {
-            at = append_literal_run(length, at);
+            at = append_literal_run(expansion, at);
             if (at >= size || data[at] == 0)
                 break;
         } else if (code < FIRST_WORD_CODE)
-            append_placeholder(length, code - FIRST_PLACEHOLDER_CODE);
+            append_placeholder(expansion, code - FIRST_PLACEHOLDER_CODE);
         else
-            append_word(length, code - FIRST_WORD_CODE);
+            append_word(expansion, code - FIRST_WORD_CODE);
     }
 }
 
-void make_preview()
+std::string make_preview(const TextBuffer& text)
 {
-    std::size_t i = 0;
-    for (; i < PREVIEW_LENGTH && text_work_buffer[i] != '\0'; ++i) {
-        const auto byte = static_cast<unsigned char>(text_work_buffer[i]);
-        preview[i] = byte < 32 || byte > 127 ? ' ' : static_cast<char>(byte);
+    std::string preview;
+    for (std::size_t i = 0; i < PREVIEW_LENGTH && text.bytes[i] != '\0'; ++i) {
+        const auto byte = static_cast<unsigned char>(text.bytes[i]);
+        preview += byte < 32 || byte > 127 ? ' ' : static_cast<char>(byte);
     }
-    preview[i] = '\0';
+    return preview;
 }
 
-}
-
-int load_text_dictionaries()
+// Empties the images and their start tables; the action table is another file's.
+void drop_images(TextDictionaries& dictionaries)
 {
-    static const bool registered = std::atexit(free_text_dictionaries) == 0;
-    (void)registered;
+    dictionaries.token_data.reset();
+    dictionaries.token_size = 0;
+    dictionaries.token_starts.reset();
+    dictionaries.token_count = 0;
+    dictionaries.word_data.reset();
+    dictionaries.word_size = 0;
+    dictionaries.word_starts.reset();
+    dictionaries.word_count = 0;
+}
+
+}
+
+int load_text_dictionaries(TextDictionaries& dictionaries)
+{
     int code = read_dictionary_file(
         "TXTTOK.DAT", TOKEN_FILE_LIMIT, dictionaries.token_data, dictionaries.token_size);
     if (code != FILE_READ)
         return fail_dictionary(code, "Cannot read TXTTOK.DAT\r\n");
-    if (!index_token_strings())
+    if (!index_token_strings(dictionaries))
         return fail_dictionary(FILE_NO_MEMORY, "");
     code = read_dictionary_file(
         "TXTWRD.DAT", WORD_FILE_LIMIT, dictionaries.word_data, dictionaries.word_size);
     if (code != FILE_READ)
         return fail_dictionary(code, "Cannot read TXTWRD.DAT\r\n");
-    if (!index_words())
+    if (!index_words(dictionaries))
         return fail_dictionary(FILE_NO_MEMORY, "");
     return DICTIONARIES_LOADED;
 }
 
-void free_text_dictionaries()
+int use_text_dictionaries(
+    TextDictionaries& dictionaries, std::string_view token_file, std::string_view word_file)
 {
-    dictionaries.token_data.reset();
-    dictionaries.token_starts.reset();
-    dictionaries.word_data.reset();
-    dictionaries.word_starts.reset();
-    dictionaries = TextDictionaries {};
-}
-
-int use_text_dictionaries(std::string_view token_file, std::string_view word_file)
-{
-    free_text_dictionaries();
+    drop_images(dictionaries);
     if (token_file.size() > TOKEN_FILE_LIMIT || word_file.size() > WORD_FILE_LIMIT)
         return DICTIONARIES_TOO_LARGE;
     dictionaries.token_data.reset(new (std::nothrow) std::uint8_t[token_file.size()]);
@@ -235,18 +229,18 @@ int use_text_dictionaries(std::string_view token_file, std::string_view word_fil
     dictionaries.token_size = token_file.size();
     std::memcpy(dictionaries.word_data.get(), word_file.data(), word_file.size());
     dictionaries.word_size = word_file.size();
-    if (!index_token_strings() || !index_words())
+    if (!index_token_strings(dictionaries) || !index_words(dictionaries))
         return DICTIONARIES_NO_MEMORY;
     return DICTIONARIES_LOADED;
 }
 
-void load_record_table(const char* file_name, std::uint16_t& record_count,
-    std::uint16_t max_records, std::uint16_t record_size, std::uint8_t* table)
+int load_record_table(const char* file_name, std::uint16_t& record_count, std::uint16_t max_records,
+    std::uint16_t record_size, std::uint8_t* table)
 {
     record_count = 0;
     FileHandle file;
     if (open_regular_file(find_dos_path(file_name), FileAccess::read, file) != FileOpen::opened)
-        return;
+        return TABLE_CANNOT_OPEN;
     struct stat status { };
     std::size_t records = 0;
     if (fstat(file.get(), &status) == 0 && status.st_size > 0 && record_size > 0)
@@ -254,21 +248,23 @@ void load_record_table(const char* file_name, std::uint16_t& record_count,
     if (records > max_records || records >= 32768)
         records = max_records;
     record_count = static_cast<std::uint16_t>(records);
-    if (records != 0)
-        (void)read_up_to(file.get(), table, records * record_size);
+    const std::size_t size = records * record_size;
+    if (size != 0 && read_up_to(file.get(), table, size) != static_cast<long long>(size))
+        return TABLE_READ_FAILED;
+    return TABLE_READ;
 }
 
-const char* expand_game_text(std::int16_t text_number)
+std::string expand_game_text(
+    const TextDictionaries& dictionaries, std::int16_t text_number, TextBuffer& text)
 {
-    text_work_buffer[0] = '\0';
-    preview[0] = '\0';
+    text.bytes[0] = '\0';
     if (text_number < 0 || text_number >= ACTION_RECORD_COUNT)
-        return preview;
-    const std::int16_t token_number
-        = read_i16le(&action_table[static_cast<std::size_t>(text_number) * ACTION_RECORD_SIZE]);
+        return "";
+    const std::int16_t token_number = read_i16le(
+        &dictionaries.action_table[static_cast<std::size_t>(text_number) * ACTION_RECORD_SIZE]);
     if (token_number < 0)
-        return preview;
-    expand_token_string(static_cast<std::size_t>(token_number));
-    make_preview();
-    return preview;
+        return "";
+    Expansion expansion { dictionaries, text };
+    expand_token_string(expansion, static_cast<std::size_t>(token_number));
+    return make_preview(text);
 }

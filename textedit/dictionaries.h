@@ -6,9 +6,13 @@
 // text; the codes above name words of TXTWRD.DAT.
 #pragma once
 
+#include "text_buffer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
+#include <string>
 #include <string_view>
 
 constexpr const char* PLACEHOLDER_NAMES[] = {
@@ -55,17 +59,27 @@ constexpr int WORD_COUNT_LIMIT = 254 - PLACEHOLDER_COUNT;
 constexpr std::size_t TOKEN_FILE_LIMIT = 65535;
 constexpr std::size_t WORD_FILE_LIMIT = 32767;
 
-// The one text buffer of the editor, shared by the expansion, the line editor and the coding.
-constexpr std::size_t TEXT_WORK_BUFFER_SIZE = 5000;
-extern char text_work_buffer[TEXT_WORK_BUFFER_SIZE];
-
 // The action table: record n belongs to text number n; its first word is the number of the text's
 // token string, negative for no text.
 constexpr int ACTION_RECORD_COUNT = 1200;
 constexpr int ACTION_RECORD_SIZE = 8;
-extern std::uint8_t action_table[ACTION_RECORD_COUNT * ACTION_RECORD_SIZE];
 
 constexpr std::size_t PREVIEW_LENGTH = 30;
+
+// The images of TXTTOK.DAT and TXTWRD.DAT with the offsets where their pieces start, and the
+// action table that names the token string of each text number.
+struct TextDictionaries {
+    std::unique_ptr<std::uint8_t[]> token_data;
+    std::size_t token_size = 0;
+    std::unique_ptr<std::uint16_t[]> token_starts; // indexed by token-string number
+    std::size_t token_count = 0; // entries of token_starts
+    std::unique_ptr<std::uint8_t[]> word_data;
+    std::size_t word_size = 0;
+    std::unique_ptr<std::uint16_t[]> word_starts; // indexed by word number
+    std::size_t word_count = 0; // words found, at most WORD_COUNT_LIMIT
+    // Records that ACTION.DAT does not supply stay zero: their text is the first token string.
+    std::uint8_t action_table[ACTION_RECORD_COUNT * ACTION_RECORD_SIZE] = {};
+};
 
 // Results of load_text_dictionaries and use_text_dictionaries.
 constexpr int DICTIONARIES_LOADED = 0;
@@ -75,19 +89,26 @@ constexpr int DICTIONARIES_NO_MEMORY = 3;
 
 // Loads TXTTOK.DAT and TXTWRD.DAT of the current directory: DICTIONARIES_LOADED, or
 // DICTIONARIES_FAILED after the message.
-int load_text_dictionaries();
-// Frees the dictionaries; registered to run at program exit.
-void free_text_dictionaries();
+int load_text_dictionaries(TextDictionaries& dictionaries);
 
-// Takes file images of TXTTOK.DAT and TXTWRD.DAT as the dictionaries, replacing any loaded before.
-int use_text_dictionaries(std::string_view token_file, std::string_view word_file);
+// Takes file images of TXTTOK.DAT and TXTWRD.DAT as the dictionaries, replacing any loaded before;
+// the action table stays as it is.
+int use_text_dictionaries(
+    TextDictionaries& dictionaries, std::string_view token_file, std::string_view word_file);
+
+// Results of load_record_table.
+constexpr int TABLE_READ = 0;
+constexpr int TABLE_CANNOT_OPEN = 1; // the table is not touched
+constexpr int TABLE_READ_FAILED = 2; // fewer bytes came than the whole records promised
 
 // Reads whole records of `record_size` bytes from the start of the file, at most `max_records`,
-// into `table`; sets record_count to the number read (0 when the file does not open).
-void load_record_table(const char* file_name, std::uint16_t& record_count,
-    std::uint16_t max_records, std::uint16_t record_size, std::uint8_t* table);
+// into `table`, which must hold max_records records; sets record_count to the number of records
+// the file holds within that limit (0 when the file does not open).
+int load_record_table(const char* file_name, std::uint16_t& record_count, std::uint16_t max_records,
+    std::uint16_t record_size, std::uint8_t* table);
 
-// Expands the game's text of a text number into text_work_buffer and returns its preview: the first
-// 30 characters with every byte below 32 or above 127 shown as a blank. The preview stays valid
-// until the next expansion. A number outside the action table gives an empty text.
-const char* expand_game_text(std::int16_t text_number);
+// Expands the game's text of a text number into `text` and returns its preview: the first 30
+// characters with every byte below 32 or above 127 shown as a blank. A number outside the action
+// table gives an empty text.
+std::string expand_game_text(
+    const TextDictionaries& dictionaries, std::int16_t text_number, TextBuffer& text);

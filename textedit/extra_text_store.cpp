@@ -26,14 +26,14 @@ constexpr std::size_t RECORD_HEAD_SIZE = 4;
 // The length word counts the terminating zero, so a text can hold at most 65,534 bytes.
 constexpr std::size_t LONGEST_TEXT = 65534;
 
-void append_record(std::vector<std::uint8_t>& bytes, std::int16_t number, const char* text)
+void append_record(std::vector<std::uint8_t>& bytes, std::int16_t number, std::string_view text)
 {
-    const std::size_t length = std::strlen(text);
     std::uint8_t head[RECORD_HEAD_SIZE];
     write_i16le(&head[0], number);
-    write_u16le(&head[2], static_cast<std::uint16_t>(length + 1));
+    write_u16le(&head[2], static_cast<std::uint16_t>(text.size() + 1));
     bytes.insert(bytes.end(), head, head + RECORD_HEAD_SIZE);
-    bytes.insert(bytes.end(), text, text + length + 1);
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    bytes.push_back(0);
 }
 
 }
@@ -78,6 +78,17 @@ bool ExtraTextStore::put_text(int slot, std::string_view new_text)
     std::memcpy(texts[slot].get(), new_text.data(), length);
     texts[slot][length] = '\0';
     return true;
+}
+
+std::string ExtraTextStore::shown_text(
+    const TextDictionaries& dictionaries, std::int16_t slot) const
+{
+    if (slot < 0 || slot >= TEXT_ITEM_COUNT)
+        return "<invalid>";
+    if (texts[slot])
+        return texts[slot].get();
+    TextBuffer expansion;
+    return expand_game_text(dictionaries, text_item(slot).number, expansion);
 }
 
 // The records up to the end marker or the end of the file. A text cut short by the end of the file
@@ -140,8 +151,8 @@ std::vector<std::uint8_t> ExtraTextStore::file_image(bool with_open_text) const
     std::vector<std::uint8_t> bytes;
     for (int slot = 0; slot < TEXT_ITEM_COUNT; ++slot) {
         const std::int16_t number = text_item(slot).number;
-        if (with_open_text && slot == open_slot && open_start != text_work_buffer)
-            append_record(bytes, number, text_work_buffer);
+        if (with_open_text && slot == open_slot && open_text() != open_start)
+            append_record(bytes, number, open_text());
         else if (texts[slot])
             append_record(bytes, number, texts[slot].get());
     }
@@ -150,6 +161,35 @@ std::vector<std::uint8_t> ExtraTextStore::file_image(bool with_open_text) const
     bytes.push_back(0);
     bytes.push_back(0);
     return bytes;
+}
+
+std::string_view ExtraTextStore::open_text() const
+{
+    if (open_live == nullptr)
+        return open_kept;
+    return std::string_view(open_live->bytes, strnlen(open_live->bytes, TEXT_WORK_BUFFER_SIZE));
+}
+
+void ExtraTextStore::editor_opened(int slot, const TextBuffer& live)
+{
+    open_slot = slot;
+    open_live = &live;
+    open_start = open_text();
+    open_kept.clear();
+}
+
+void ExtraTextStore::editor_stopped()
+{
+    open_kept = open_text();
+    open_live = nullptr;
+}
+
+void ExtraTextStore::editor_closed()
+{
+    open_slot = NO_TEXT_ITEM;
+    open_live = nullptr;
+    open_start.clear();
+    open_kept.clear();
 }
 
 bool ExtraTextStore::has_unsaved_edits() const { return file_image(true) != clean_image; }

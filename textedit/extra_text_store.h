@@ -5,12 +5,15 @@
 
 #include "catalogue.h"
 #include "files.h"
+#include "text_buffer.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct TextDictionaries;
 
 // Results of load.
 constexpr std::int16_t LOAD_DONE = 0;
@@ -59,20 +62,25 @@ public:
     // last loaded or saved.
     bool has_unsaved_edits() const;
 
-    // The item chooser of a menu group (the low 8 bits count); returns when the user answers 0.
-    void choose(std::int16_t group);
     // What the chooser shows for a slot: its text, or the preview of the game's own text.
-    const char* shown_text(std::int16_t slot);
-    // The line editor on the item of a text number; stores the text on Escape.
-    void edit(std::int16_t text_number);
-    // The game's token form of the text of a text number, in text_work_buffer, or nullptr when the
+    std::string shown_text(const TextDictionaries& dictionaries, std::int16_t slot) const;
+    // The game's token form of the text of a text number, written into `coded`; nullptr when the
     // number is no catalogue item or its slot is empty.
-    const char* encode(std::int16_t text_number);
+    const char* encode(std::int16_t text_number, TextBuffer& coded) const;
 
     // The slot's text, or nullptr for an empty slot.
     const char* text(int slot) const;
     // Replaces the slot's text. When no memory is left the slot ends empty and false is returned.
     bool put_text(int slot, std::string_view new_text);
+
+    // The line editor opened on a slot and edits `live`: until it leaves, that text counts as the
+    // slot's for has_unsaved_edits and save_recovery whenever it differs from what it holds now.
+    void editor_opened(int slot, const TextBuffer& live);
+    // The editor left without storing because the program has to stop: its text as it was then
+    // still counts, in the store's own copy, since `live` goes with the editor.
+    void editor_stopped();
+    // The editor left and stored its text with put_text.
+    void editor_closed();
 
 private:
     const char* file_name;
@@ -83,8 +91,12 @@ private:
     bool load_damaged = false; // until the next save has kept the old file as the backup
     FileIdentity loaded_file; // the file as the load or the last save left it
     std::vector<std::uint8_t> clean_image; // what the file holds, as the store would write it
-    int open_slot = NO_TEXT_ITEM; // the slot open in the line editor, which edits text_work_buffer
+    int open_slot = NO_TEXT_ITEM; // the slot open in the line editor
     std::string open_start; // the text that the line editor started from
+    const TextBuffer* open_live = nullptr; // the editor's text while the editor runs
+    std::string open_kept; // the editor's text as a stop left it
+
+    std::string_view open_text() const;
 
     const std::string& file_path();
     std::string sibling_path(const char* extension);

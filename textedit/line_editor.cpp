@@ -15,7 +15,10 @@ namespace {
 // The text and its terminator always fit; the spare end position needs one byte more.
 constexpr int LONGEST_EDITED_TEXT = static_cast<int>(TEXT_WORK_BUFFER_SIZE) - 1;
 
-std::uint8_t byte_at(int position) { return static_cast<std::uint8_t>(text_work_buffer[position]); }
+std::uint8_t byte_at(const LineEditor& editor, int position)
+{
+    return static_cast<std::uint8_t>(editor.text.bytes[position]);
+}
 
 bool is_control_byte(std::uint8_t byte) { return byte < 32 || byte >= 128; }
 
@@ -45,7 +48,7 @@ void draw_shown_lines(const LineEditor& editor, const ShownLines& lines)
     set_text_position(EDITOR_FIRST_ROW, 1);
     char row[EDITOR_SHOWN_COLUMNS + 1];
     for (int i = 0; i < lines.count; ++i) {
-        std::memcpy(row, text_work_buffer + lines.lines[i].start, lines.lines[i].width);
+        std::memcpy(row, editor.text.bytes + lines.lines[i].start, lines.lines[i].width);
         row[lines.lines[i].width] = '\0';
         pad_right(row, ' ', EDITOR_SHOWN_COLUMNS);
         screen_printf("%s\r\n", row);
@@ -107,19 +110,24 @@ bool is_break_character(std::uint8_t byte) { return byte <= 32 || byte >= 128; }
 
 void start_line_editor(LineEditor& editor, const char* text)
 {
-    if (text != text_work_buffer) {
+    char* bytes = editor.text.bytes;
+    if (text != bytes) {
         const std::size_t length = strnlen(text, LONGEST_EDITED_TEXT);
-        std::memcpy(text_work_buffer, text, length);
-        text_work_buffer[length] = '\0';
+        std::memcpy(bytes, text, length);
+        bytes[length] = '\0';
     }
-    text_work_buffer[LONGEST_EDITED_TEXT] = '\0';
-    char* kept = text_work_buffer;
-    for (const char* at = text_work_buffer; *at != '\0'; ++at)
+    bytes[LONGEST_EDITED_TEXT] = '\0';
+    char* kept = bytes;
+    for (const char* at = bytes; *at != '\0'; ++at)
         if (!is_control_byte(static_cast<std::uint8_t>(*at)))
             *kept++ = *at;
     *kept = '\0';
-    editor = LineEditor {};
-    editor.length = static_cast<int>(kept - text_work_buffer);
+    editor.length = static_cast<int>(kept - bytes);
+    editor.position = 0;
+    editor.insert_mode = false;
+    editor.moved_vertically = false;
+    editor.cursor_row = 1;
+    editor.cursor_column = 1;
 }
 
 ShownLines cut_shown_lines(const LineEditor& editor)
@@ -131,13 +139,14 @@ ShownLines cut_shown_lines(const LineEditor& editor)
         if (start + EDITOR_LINE_WIDTH < editor.length) {
             width = EDITOR_LINE_WIDTH;
             for (int w = EDITOR_LINE_WIDTH; w >= EDITOR_SHORTEST_BROKEN_LINE; --w)
-                if (is_break_character(byte_at(start + w))) {
+                if (is_break_character(byte_at(editor, start + w))) {
                     width = w;
                     break;
                 }
         }
         // The blank at which a line is broken is not shown; the terminator counts as one.
-        const int next = start + width + (is_break_character(byte_at(start + width)) ? 1 : 0);
+        const int next
+            = start + width + (is_break_character(byte_at(editor, start + width)) ? 1 : 0);
         lines.lines[lines.count++] = ShownLine { start, width, next };
         if (lines.count == EDITOR_MAX_LINES || next >= editor.length)
             return lines;
@@ -176,15 +185,15 @@ bool type_character(LineEditor& editor, std::uint8_t character)
     if ((position >= length ? position + 1 : length) > LONGEST_EDITED_TEXT)
         return false;
     if (editor.insert_mode) {
-        std::memmove(text_work_buffer + editor.position + 1, text_work_buffer + editor.position,
+        std::memmove(editor.text.bytes + editor.position + 1, editor.text.bytes + editor.position,
             editor.length - editor.position + 1);
         ++editor.length;
     }
-    text_work_buffer[editor.position++] = static_cast<char>(character);
+    editor.text.bytes[editor.position++] = static_cast<char>(character);
     if (editor.position >= editor.length) {
         editor.length = editor.position + 1;
-        text_work_buffer[editor.position] = '\0';
-        text_work_buffer[editor.length] = '\0';
+        editor.text.bytes[editor.position] = '\0';
+        editor.text.bytes[editor.length] = '\0';
     }
     editor.moved_vertically = false;
     return true;
@@ -194,7 +203,7 @@ void delete_before_position(LineEditor& editor)
 {
     if (editor.position <= 0)
         return;
-    std::memmove(text_work_buffer + editor.position - 1, text_work_buffer + editor.position,
+    std::memmove(editor.text.bytes + editor.position - 1, editor.text.bytes + editor.position,
         editor.length - editor.position + 1);
     --editor.length;
     --editor.position;
@@ -205,7 +214,7 @@ void delete_at_position(LineEditor& editor)
 {
     if (editor.length <= 0)
         return;
-    std::memmove(text_work_buffer + editor.position, text_work_buffer + editor.position + 1,
+    std::memmove(editor.text.bytes + editor.position, editor.text.bytes + editor.position + 1,
         editor.length - editor.position);
     --editor.length;
     editor.moved_vertically = false;
@@ -246,7 +255,8 @@ void move_vertically(LineEditor& editor, const ShownLines& lines, int key)
     editor.moved_vertically = true;
 }
 
-void ExtraTextStore::edit(std::int16_t text_number)
+void edit_text(
+    ExtraTextStore& store, const TextDictionaries& dictionaries, std::int16_t text_number)
 {
     const int slot = find_text_item(text_number);
     if (slot == NO_TEXT_ITEM)
@@ -255,15 +265,14 @@ void ExtraTextStore::edit(std::int16_t text_number)
     set_text_position(1, 1);
     screen_printf("Text item %d: %s\r\n\n", text_number, text_item(slot).label);
     LineEditor editor;
-    if (texts[slot])
-        start_line_editor(editor, texts[slot].get());
+    if (const char* stored = store.text(slot))
+        start_line_editor(editor, stored);
     else {
-        expand_game_text(text_number);
-        start_line_editor(editor, text_work_buffer);
+        expand_game_text(dictionaries, text_number, editor.text);
+        start_line_editor(editor, editor.text.bytes);
     }
     // While the editor is open its text is part of what a recovery file keeps.
-    open_slot = slot;
-    open_start = text_work_buffer;
+    store.editor_opened(slot, editor.text);
     for (;;) {
         const ShownLines lines = cut_shown_lines(editor);
         draw_shown_lines(editor, lines);
@@ -272,9 +281,10 @@ void ExtraTextStore::edit(std::int16_t text_number)
             break;
     }
     // A stop stores nothing: the open text stays open, for a recovery file to take if it changed.
-    if (console_stopped())
+    if (console_stopped()) {
+        store.editor_stopped();
         return;
-    put_text(slot, text_work_buffer);
-    open_slot = NO_TEXT_ITEM;
-    open_start.clear();
+    }
+    store.put_text(slot, editor.text.bytes);
+    store.editor_closed();
 }

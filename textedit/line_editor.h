@@ -1,8 +1,13 @@
-// The line editor's text model: the text in text_work_buffer cut into shown lines of at most 78
-// characters, the edit position and the cursor. ExtraTextStore::edit draws it and feeds it keys.
+// The line editor: its text model (the text cut into shown lines of at most 78 characters, the
+// edit position and the cursor) and the editor screen, which draws it and feeds it keys.
 #pragma once
 
+#include "text_buffer.h"
+
 #include <cstdint>
+
+class ExtraTextStore;
+struct TextDictionaries;
 
 constexpr int EDITOR_FIRST_ROW = 3;
 constexpr int EDITOR_MAX_LINES = 21;
@@ -22,6 +27,7 @@ struct ShownLines {
 };
 
 struct LineEditor {
+    TextBuffer text; // the text edited, zero-terminated at its length
     int length = 0; // positions worked on: the text, and a spare end position when one is open
     int position = 0; // where the next typed character goes
     bool insert_mode = false;
@@ -34,11 +40,11 @@ struct LineEditor {
 // A blank, a control byte or a byte from 128 up: lines are broken there.
 bool is_break_character(std::uint8_t byte);
 
-// Takes the text (which may be text_work_buffer itself) into text_work_buffer, cut to fit and
-// cleared of control bytes, at position 0 in overwrite mode.
+// Takes the text (which may be the editor's own) into the editor, cut to fit and cleared of control
+// bytes, at position 0 in overwrite mode.
 void start_line_editor(LineEditor& editor, const char* text);
 
-// The shown lines of text_work_buffer, at most 21, from position 0. There is always one.
+// The shown lines of the editor's text, at most 21, from position 0. There is always one.
 ShownLines cut_shown_lines(const LineEditor& editor);
 
 // Brings the position into the text and places the cursor: on the shown line that holds the
@@ -47,7 +53,7 @@ ShownLines cut_shown_lines(const LineEditor& editor);
 void place_cursor(LineEditor& editor, const ShownLines& lines);
 
 // Puts a character at the position (inserting in insert mode) and moves past it. Refuses, giving
-// false, when the text would no longer fit in text_work_buffer.
+// false, when the text would no longer fit in its buffer.
 bool type_character(LineEditor& editor, std::uint8_t character);
 void delete_before_position(LineEditor& editor); // Backspace
 void delete_at_position(LineEditor& editor); // Delete
@@ -55,3 +61,8 @@ void move_left(LineEditor& editor);
 void move_right(LineEditor& editor);
 // Up, Down or Enter (down to column 1) from the cursor as placed, kept within the shown lines.
 void move_vertically(LineEditor& editor, const ShownLines& lines, int key);
+
+// The line editor on the item of a text number, starting from its text or the game's own; stores
+// the text in the store on Escape. Does nothing for a number that no catalogue entry carries.
+void edit_text(
+    ExtraTextStore& store, const TextDictionaries& dictionaries, std::int16_t text_number);

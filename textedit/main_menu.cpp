@@ -2,6 +2,7 @@
 // user's text as the game would store it.
 #include "main_menu.h"
 
+#include "chooser.h"
 #include "console.h"
 #include "extra_text_store.h"
 #include "league_settings.h"
@@ -78,13 +79,14 @@ std::string coded_text_for_screen(const char* coded)
     return shown;
 }
 
-void show_coding_view(ExtraTextStore& store)
+void show_coding_view(const ExtraTextStore& store)
 {
     char answer[5];
     prompt_line("\r\nEnter text # to encode", answer, 4);
     if (console_stopped())
         return;
-    const char* coded = store.encode(static_cast<std::int16_t>(parse_typed_number(answer)));
+    TextBuffer buffer;
+    const char* coded = store.encode(static_cast<std::int16_t>(parse_typed_number(answer)), buffer);
     if (coded == nullptr)
         write_standard_output("No extra text.");
     else
@@ -160,7 +162,7 @@ void keep_unsaved_edits(ExtraTextStore& store)
 
 }
 
-int run_main_menu(ExtraTextStore& store)
+int run_main_menu(ExtraTextStore& store, const TextDictionaries& dictionaries)
 {
     for (;;) {
         draw_main_menu(store);
@@ -171,7 +173,7 @@ int run_main_menu(ExtraTextStore& store)
         } else if (key == CODING_VIEW_KEY) {
             show_coding_view(store);
         } else if (key != STOP_KEY) {
-            store.choose(static_cast<std::int16_t>(key - '0'));
+            choose_text(store, dictionaries, static_cast<std::int16_t>(key - '0'));
         }
         if (console_stopped()) {
             keep_unsaved_edits(store);

@@ -2,8 +2,9 @@
 #pragma once
 
 class ExtraTextStore;
+struct TextDictionaries;
 
 // Shows the menu again and again until the user leaves, and returns the exit status: 0 once the
 // texts are saved, 1 when XTRATEXT.DAT could not be read and was left as it was. When the program
 // has to stop, edits not yet saved go to a recovery file first where the stop could lose them.
-int run_main_menu(ExtraTextStore& store);
+int run_main_menu(ExtraTextStore& store, const TextDictionaries& dictionaries);

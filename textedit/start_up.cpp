@@ -6,14 +6,14 @@
 #include "league_settings.h"
 #include "main_menu.h"
 
-int run_editor(ExtraTextStore& store)
+int run_editor(ExtraTextStore& store, TextDictionaries& dictionaries)
 {
     load_league_settings();
-    if (load_text_dictionaries() != DICTIONARIES_LOADED)
+    if (load_text_dictionaries(dictionaries) != DICTIONARIES_LOADED)
         return EXIT_NO_DICTIONARIES;
     std::uint16_t action_count = 0;
-    load_record_table(
-        "ACTION.DAT", action_count, ACTION_RECORD_COUNT, ACTION_RECORD_SIZE, action_table);
+    load_record_table("ACTION.DAT", action_count, ACTION_RECORD_COUNT, ACTION_RECORD_SIZE,
+        dictionaries.action_table);
     store.load();
-    return run_main_menu(store);
+    return run_main_menu(store, dictionaries);
 }

@@ -13,12 +13,10 @@ using namespace std::string_literals;
 
 namespace {
 
-void set_token_number(int text_number, std::int16_t token_number)
+void set_token_number(TextDictionaries& dictionaries, int text_number, std::int16_t token_number)
 {
-    write_i16le(&action_table[text_number * ACTION_RECORD_SIZE], token_number);
+    write_i16le(&dictionaries.action_table[text_number * ACTION_RECORD_SIZE], token_number);
 }
-
-std::string work_buffer() { return text_work_buffer; }
 
 }
 
@@ -39,10 +37,11 @@ TEST(Encode, CodesPlaceholdersAndPutsTheRestIntoLiteralRuns)
         { "<shadower> checks <shadowee>", "\x1f\x01 checks \x01\x20"s },
     };
     ExtraTextStore store("XTRATEXT.DAT");
+    TextBuffer buffer;
     for (const Case& c : cases) {
         store.put_text(find_text_item(662), c.text);
-        const char* coded = store.encode(662);
-        ASSERT_NE(coded, nullptr) << c.text;
+        const char* coded = store.encode(662, buffer);
+        ASSERT_EQ(coded, buffer.bytes) << c.text;
         EXPECT_EQ(std::string(coded), c.want) << c.text;
     }
 }
@@ -51,18 +50,20 @@ TEST(Encode, GivesNothingForAnEmptySlotOrANumberOutsideTheCatalogue)
 {
     ExtraTextStore store("XTRATEXT.DAT");
     store.put_text(6, "<pwp>");
-    EXPECT_EQ(store.encode(86), nullptr);
-    EXPECT_EQ(store.encode(0), nullptr);
-    EXPECT_EQ(store.encode(1234), nullptr);
-    ASSERT_NE(store.encode(964), nullptr);
-    EXPECT_EQ(std::string(store.encode(964)), "\x02");
+    TextBuffer buffer;
+    EXPECT_EQ(store.encode(86, buffer), nullptr);
+    EXPECT_EQ(store.encode(0, buffer), nullptr);
+    EXPECT_EQ(store.encode(1234, buffer), nullptr);
+    ASSERT_NE(store.encode(964, buffer), nullptr);
+    EXPECT_EQ(std::string(buffer.bytes), "\x02");
 }
 
 TEST(Encode, CutsATextThatDoesNotFitTheWorkBuffer)
 {
     ExtraTextStore store("XTRATEXT.DAT");
     store.put_text(0, std::string(6000, 'a'));
-    const std::string coded = store.encode(86);
+    TextBuffer buffer;
+    const std::string coded = store.encode(86, buffer);
     ASSERT_EQ(coded.size(), TEXT_WORK_BUFFER_SIZE - 1);
     EXPECT_EQ(coded.front(), '\x01');
     EXPECT_EQ(coded.back(), '\x01');
@@ -86,19 +87,22 @@ TEST(ExpandGameText, JoinsWordsPlaceholdersAndLiteralRuns)
         { ""s, "" },
     };
     const std::string words = "The \0puck \0!\0"s;
+    TextDictionaries dictionaries;
+    set_token_number(dictionaries, 100, 1);
+    TextBuffer text;
     for (const Case& c : cases) {
-        ASSERT_EQ(use_text_dictionaries(c.tokens + '\0', words), DICTIONARIES_LOADED);
-        set_token_number(100, 1);
-        expand_game_text(100);
-        EXPECT_EQ(work_buffer(), c.want) << c.tokens;
+        ASSERT_EQ(use_text_dictionaries(dictionaries, c.tokens + '\0', words), DICTIONARIES_LOADED);
+        expand_game_text(dictionaries, 100, text);
+        EXPECT_STREQ(text.bytes, c.want.c_str()) << c.tokens;
     }
 }
 
 TEST(ExpandGameText, NumbersTokenStringsFromOneWithZeroAsOne)
 {
     // The last string has lost its zero: it ends with the file.
-    ASSERT_EQ(
-        use_text_dictionaries("\x01one\x01\0\x01two\x01\0\x01three"s, "w\0"s), DICTIONARIES_LOADED);
+    TextDictionaries dictionaries;
+    ASSERT_EQ(use_text_dictionaries(dictionaries, "\x01one\x01\0\x01two\x01\0\x01three"s, "w\0"s),
+        DICTIONARIES_LOADED);
     struct Case {
         std::int16_t token_number;
         std::string want;
@@ -111,53 +115,66 @@ TEST(ExpandGameText, NumbersTokenStringsFromOneWithZeroAsOne)
         { 4, "" },
         { -1, "" },
     };
+    TextBuffer text;
     for (const Case& c : cases) {
-        set_token_number(200, c.token_number);
-        std::strcpy(text_work_buffer, "old");
-        EXPECT_STREQ(expand_game_text(200), c.want.c_str()) << c.token_number;
-        EXPECT_EQ(work_buffer(), c.want) << c.token_number;
+        set_token_number(dictionaries, 200, c.token_number);
+        std::strcpy(text.bytes, "old");
+        EXPECT_EQ(expand_game_text(dictionaries, 200, text), c.want) << c.token_number;
+        EXPECT_STREQ(text.bytes, c.want.c_str()) << c.token_number;
     }
     const std::int16_t outside_table[] = { -1, 1200, 32767 };
     for (std::int16_t outside : outside_table) {
-        EXPECT_STREQ(expand_game_text(outside), "") << outside;
-        EXPECT_EQ(work_buffer(), "") << outside;
+        std::strcpy(text.bytes, "old");
+        EXPECT_EQ(expand_game_text(dictionaries, outside, text), "") << outside;
+        EXPECT_STREQ(text.bytes, "") << outside;
     }
 }
 
 TEST(ExpandGameText, PreviewShowsThirtyCharactersWithControlAndHighBytesBlank)
 {
     const std::string text = "A\tshot\x82 from the point, and it is in!";
-    ASSERT_EQ(use_text_dictionaries('\x01' + text + "\x01\0"s, ""), DICTIONARIES_LOADED);
-    set_token_number(86, 1);
-    EXPECT_STREQ(expand_game_text(86), "A shot  from the point, and it");
-    EXPECT_EQ(work_buffer(), text);
+    TextDictionaries dictionaries;
+    ASSERT_EQ(
+        use_text_dictionaries(dictionaries, '\x01' + text + "\x01\0"s, ""), DICTIONARIES_LOADED);
+    set_token_number(dictionaries, 86, 1);
+    TextBuffer expansion;
+    EXPECT_EQ(expand_game_text(dictionaries, 86, expansion), "A shot  from the point, and it");
+    EXPECT_STREQ(expansion.bytes, text.c_str());
 }
 
 TEST(ExpandGameText, StopsAfterThePieceThatCrossesFourThousandCharacters)
 {
     const std::string word(300, 'w');
-    ASSERT_EQ(
-        use_text_dictionaries(std::string(20, '\x23') + '\0', word + '\0'), DICTIONARIES_LOADED);
-    set_token_number(86, 1);
-    expand_game_text(86);
-    EXPECT_EQ(std::strlen(text_work_buffer), 14 * word.size());
+    TextDictionaries dictionaries;
+    ASSERT_EQ(use_text_dictionaries(dictionaries, std::string(20, '\x23') + '\0', word + '\0'),
+        DICTIONARIES_LOADED);
+    set_token_number(dictionaries, 86, 1);
+    TextBuffer text;
+    expand_game_text(dictionaries, 86, text);
+    EXPECT_EQ(std::strlen(text.bytes), 14 * word.size());
 }
 
 TEST(ExpandGameText, CutsAnOverlongWordAtTheEndOfTheWorkBuffer)
 {
-    ASSERT_EQ(
-        use_text_dictionaries("\x23\0"s, std::string(20000, 'w') + '\0'), DICTIONARIES_LOADED);
-    set_token_number(86, 1);
-    expand_game_text(86);
-    EXPECT_EQ(std::strlen(text_work_buffer), TEXT_WORK_BUFFER_SIZE - 1);
+    TextDictionaries dictionaries;
+    ASSERT_EQ(use_text_dictionaries(dictionaries, "\x23\0"s, std::string(20000, 'w') + '\0'),
+        DICTIONARIES_LOADED);
+    set_token_number(dictionaries, 86, 1);
+    TextBuffer text;
+    expand_game_text(dictionaries, 86, text);
+    EXPECT_EQ(std::strlen(text.bytes), TEXT_WORK_BUFFER_SIZE - 1);
 }
 
 TEST(UseTextDictionaries, RefusesFilesOverTheGameLimits)
 {
-    EXPECT_EQ(use_text_dictionaries(std::string(65535, '\0'), std::string(32767, '\0')),
+    TextDictionaries dictionaries;
+    EXPECT_EQ(
+        use_text_dictionaries(dictionaries, std::string(65535, '\0'), std::string(32767, '\0')),
         DICTIONARIES_LOADED);
-    EXPECT_EQ(use_text_dictionaries(std::string(65536, '\0'), ""), DICTIONARIES_TOO_LARGE);
-    EXPECT_EQ(use_text_dictionaries("", std::string(32768, '\0')), DICTIONARIES_TOO_LARGE);
+    EXPECT_EQ(
+        use_text_dictionaries(dictionaries, std::string(65536, '\0'), ""), DICTIONARIES_TOO_LARGE);
+    EXPECT_EQ(
+        use_text_dictionaries(dictionaries, "", std::string(32768, '\0')), DICTIONARIES_TOO_LARGE);
 }
 
 TEST(LoadRecordTable, ReadsWholeRecordsUpToTheLimit)
@@ -178,19 +195,25 @@ TEST(LoadRecordTable, ReadsWholeRecordsUpToTheLimit)
     for (const Case& c : cases) {
         std::string bytes(c.file_size, '\x11');
         write_file(directory / "ACTION.DAT", bytes);
-        std::memset(action_table, 0, sizeof action_table);
+        TextDictionaries dictionaries;
+        std::uint8_t* table = dictionaries.action_table;
         std::uint16_t count = 99;
-        load_record_table((directory / "ACTION.DAT").c_str(), count, ACTION_RECORD_COUNT,
-            ACTION_RECORD_SIZE, action_table);
+        EXPECT_EQ(load_record_table((directory / "ACTION.DAT").c_str(), count, ACTION_RECORD_COUNT,
+                      ACTION_RECORD_SIZE, table),
+            TABLE_READ)
+            << c.file_size;
         EXPECT_EQ(count, c.want_count) << c.file_size;
         const std::size_t filled = c.want_count * ACTION_RECORD_SIZE;
-        const auto ones = std::count(action_table, action_table + filled, 0x11);
-        const auto zeros = std::count(action_table + filled, std::end(action_table), 0);
+        const auto ones = std::count(table, table + filled, 0x11);
+        const auto zeros = std::count(table + filled, std::end(dictionaries.action_table), 0);
         EXPECT_EQ(static_cast<std::size_t>(ones), filled) << c.file_size;
-        EXPECT_EQ(static_cast<std::size_t>(zeros), sizeof action_table - filled) << c.file_size;
+        EXPECT_EQ(static_cast<std::size_t>(zeros), sizeof dictionaries.action_table - filled)
+            << c.file_size;
     }
+    TextDictionaries dictionaries;
     std::uint16_t count = 99;
-    load_record_table((directory / "MISSING.DAT").c_str(), count, ACTION_RECORD_COUNT,
-        ACTION_RECORD_SIZE, action_table);
+    EXPECT_EQ(load_record_table((directory / "MISSING.DAT").c_str(), count, ACTION_RECORD_COUNT,
+                  ACTION_RECORD_SIZE, dictionaries.action_table),
+        TABLE_CANNOT_OPEN);
     EXPECT_EQ(count, 0);
 }

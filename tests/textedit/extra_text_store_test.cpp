@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -311,4 +313,33 @@ TEST(ExtraTextStoreRecovery, WritesEverythingToTheFirstFreeRecoveryFile)
     EXPECT_EQ(read_file(fixture.directory / "XTRATEXT.SAV"), "older");
     EXPECT_EQ(read_file(written), "\x56\0\2\0a\0\x01\0\2\0u\0\0\0"s);
     EXPECT_EQ(read_file(fixture.path), "\x01\0\2\0u\0\0\0"s);
+}
+
+TEST(ExtraTextStoreRecovery, KeepsTheTextOpenInTheEditorOnceItDiffersFromItsStart)
+{
+    StoreFixture fixture;
+    auto live = std::make_unique<TextBuffer>();
+    std::strcpy(live->bytes, "start");
+    fixture.store.editor_opened(0, *live);
+    EXPECT_FALSE(fixture.store.has_unsaved_edits());
+    std::strcpy(live->bytes, "typed");
+    EXPECT_TRUE(fixture.store.has_unsaved_edits());
+
+    // A stop takes the text as it is; the editor's buffer goes with the editor.
+    fixture.store.editor_stopped();
+    live.reset();
+    std::string written;
+    ASSERT_EQ(fixture.store.save_recovery(written), SAVE_DONE);
+    EXPECT_EQ(read_file(written), "\x56\0\6\0typed\0\0\0"s);
+    EXPECT_EQ(fixture.store.text(0), nullptr);
+
+    // Once the editor has left, only what it stored counts.
+    TextBuffer reopened;
+    fixture.store.editor_opened(0, reopened);
+    fixture.store.put_text(0, "");
+    fixture.store.editor_closed();
+    std::strcpy(reopened.bytes, "later");
+    ASSERT_EQ(fixture.store.save(), SAVE_DONE);
+    EXPECT_FALSE(fixture.store.has_unsaved_edits());
+    EXPECT_EQ(read_file(fixture.path), "\x56\0\1\0\0\0\0"s);
 }

@@ -1,5 +1,4 @@
 #include "console.h"
-#include "dictionaries.h"
 #include "line_editor.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +20,7 @@ struct Line {
 std::vector<Line> lines_of(const std::string& text)
 {
     LineEditor editor;
-    std::strcpy(text_work_buffer, text.c_str());
+    std::strcpy(editor.text.bytes, text.c_str());
     editor.length = static_cast<int>(text.size());
     const ShownLines shown = cut_shown_lines(editor);
     std::vector<Line> lines;
@@ -44,8 +43,6 @@ std::string with_blank_at(std::string text, int position)
     text[position] = ' ';
     return text;
 }
-
-std::string buffer() { return text_work_buffer; }
 
 struct Cursor {
     int row;
@@ -86,6 +83,7 @@ struct EditorFixture {
         }
     }
     Cursor cursor() const { return { editor.cursor_row, editor.cursor_column }; }
+    std::string text() const { return editor.text.bytes; }
 };
 
 }
@@ -129,7 +127,7 @@ TEST(StartLineEditor, DropsControlBytesAndCutsTheTextToTheBuffer)
 {
     LineEditor editor;
     start_line_editor(editor, "A\tshot\x82 on goal\x01!");
-    EXPECT_EQ(buffer(), "Ashot on goal!");
+    EXPECT_STREQ(editor.text.bytes, "Ashot on goal!");
     EXPECT_EQ(editor.length, 14);
     EXPECT_EQ(editor.position, 0);
     EXPECT_FALSE(editor.insert_mode);
@@ -177,7 +175,7 @@ TEST(TypeCharacter, OverwritesInsertsAndOpensASpareEndPosition)
 {
     EditorFixture empty("");
     empty.type("a");
-    EXPECT_EQ(buffer(), "a");
+    EXPECT_EQ(empty.text(), "a");
     EXPECT_EQ(empty.editor.length, 2);
     EXPECT_EQ(empty.editor.position, 1);
     EXPECT_EQ(empty.cursor(), (Cursor { 3, 2 }));
@@ -186,18 +184,18 @@ TEST(TypeCharacter, OverwritesInsertsAndOpensASpareEndPosition)
     insert.editor.insert_mode = true;
     insert.editor.position = 2;
     insert.type("X");
-    EXPECT_EQ(buffer(), "abXc");
+    EXPECT_EQ(insert.text(), "abXc");
     EXPECT_EQ(insert.editor.length, 4);
 
     EditorFixture append("abc");
     append.editor.position = 2;
     append.type("CD");
-    EXPECT_EQ(buffer(), "abCD");
+    EXPECT_EQ(append.text(), "abCD");
     EXPECT_EQ(append.editor.length, 5);
     EXPECT_EQ(append.editor.position, 4);
     append.editor.insert_mode = true;
     append.type("E");
-    EXPECT_EQ(buffer(), "abCDE");
+    EXPECT_EQ(append.text(), "abCDE");
 }
 
 TEST(TypeCharacter, RefusesACharacterThatWouldNotFitTheBuffer)
@@ -211,8 +209,8 @@ TEST(TypeCharacter, RefusesACharacterThatWouldNotFitTheBuffer)
     fixture.editor.insert_mode = true;
     fixture.editor.position = 0;
     EXPECT_FALSE(type_character(fixture.editor, 'd'));
-    EXPECT_EQ(std::strlen(text_work_buffer), static_cast<std::size_t>(longest - 1));
-    EXPECT_EQ(text_work_buffer[longest - 2], 'b');
+    EXPECT_EQ(fixture.text().size(), static_cast<std::size_t>(longest - 1));
+    EXPECT_EQ(fixture.text()[longest - 2], 'b');
 }
 
 TEST(DeleteKeys, RemoveCharactersAroundThePosition)
@@ -220,15 +218,15 @@ TEST(DeleteKeys, RemoveCharactersAroundThePosition)
     EditorFixture fixture("abcd");
     fixture.editor.position = 2;
     delete_before_position(fixture.editor);
-    EXPECT_EQ(buffer(), "acd");
+    EXPECT_EQ(fixture.text(), "acd");
     EXPECT_EQ(fixture.editor.position, 1);
     delete_at_position(fixture.editor);
-    EXPECT_EQ(buffer(), "ad");
+    EXPECT_EQ(fixture.text(), "ad");
     EXPECT_EQ(fixture.editor.position, 1);
     delete_at_position(fixture.editor);
     fixture.draw();
     delete_at_position(fixture.editor);
-    EXPECT_EQ(buffer(), "");
+    EXPECT_EQ(fixture.text(), "");
     EXPECT_EQ(fixture.editor.length, 0);
     delete_before_position(fixture.editor);
     delete_at_position(fixture.editor);

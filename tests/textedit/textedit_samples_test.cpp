@@ -13,18 +13,20 @@ TEST(TextEditSamples, GiveAPlayByPlayTextForEveryCatalogueNumber)
     ScratchDirectory directory;
     ASSERT_EQ(write_textedit_samples(directory.path().string()), 0);
     const std::string tokens = read_file(directory / "TXTTOK.DAT");
-    ASSERT_EQ(
-        use_text_dictionaries(tokens, read_file(directory / "TXTWRD.DAT")), DICTIONARIES_LOADED);
+    TextDictionaries dictionaries;
+    ASSERT_EQ(use_text_dictionaries(dictionaries, tokens, read_file(directory / "TXTWRD.DAT")),
+        DICTIONARIES_LOADED);
     std::uint16_t count = 0;
     load_record_table((directory / "ACTION.DAT").c_str(), count, ACTION_RECORD_COUNT,
-        ACTION_RECORD_SIZE, action_table);
+        ACTION_RECORD_SIZE, dictionaries.action_table);
     EXPECT_EQ(count, ACTION_RECORD_COUNT);
 
     bool tab = false;
     bool high_byte = false;
+    TextBuffer expansion;
     for (int slot = 0; slot < TEXT_ITEM_COUNT; ++slot) {
-        expand_game_text(text_item(slot).number);
-        const std::string text = text_work_buffer;
+        expand_game_text(dictionaries, text_item(slot).number, expansion);
+        const std::string text = expansion.bytes;
         EXPECT_GE(text.size(), 20u) << text_item(slot).number;
         EXPECT_NE(text.find(' '), std::string::npos) << text_item(slot).number;
         tab = tab || text.find('\t') != std::string::npos;
