@@ -95,11 +95,14 @@ void erase_one_back()
     screen_set_position(screen, row, column);
 }
 
-int format_into(char (&buffer)[PRINTF_BUFFER_SIZE], const char* format, std::va_list arguments)
+// Formats into a buffer of PRINTF_BUFFER_SIZE and hands the text, cut to fit, to `write`.
+int print_with(void (*write)(std::string_view), const char* format, std::va_list arguments)
 {
+    char buffer[PRINTF_BUFFER_SIZE];
     const int formatted = std::vsnprintf(buffer, sizeof buffer, format, arguments);
     if (formatted < 0)
         buffer[0] = '\0';
+    write(buffer);
     return formatted;
 }
 
@@ -189,23 +192,20 @@ void write_standard_output(char character)
 
 int screen_printf(const char* format, ...)
 {
-    char buffer[PRINTF_BUFFER_SIZE];
     std::va_list arguments;
     va_start(arguments, format);
-    const int formatted = format_into(buffer, format, arguments);
+    const int formatted = print_with(out_text, format, arguments);
     va_end(arguments);
-    out_text(buffer);
     return formatted;
 }
 
 int standard_printf(const char* format, ...)
 {
-    char buffer[PRINTF_BUFFER_SIZE];
     std::va_list arguments;
     va_start(arguments, format);
-    const int formatted = format_into(buffer, format, arguments);
+    const int formatted = print_with(
+        static_cast<void (*)(std::string_view)>(write_standard_output), format, arguments);
     va_end(arguments);
-    write_standard_output(buffer);
     return formatted;
 }
 

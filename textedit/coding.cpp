@@ -1,5 +1,6 @@
 // A user's text in the game's token form: placeholders become their codes, everything else goes
 // into literal runs. No dictionary words are used.
+#include "console.h"
 #include "dictionaries.h"
 #include "extra_text_store.h"
 
@@ -8,18 +9,14 @@
 
 namespace {
 
-char fold_case(char byte)
-{
-    return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
-}
-
 // The first place where the pattern stands, ignoring the case of A to Z.
 std::size_t find_folded(
     const char* text, std::size_t length, const char* pattern, std::size_t pattern_length)
 {
     for (std::size_t at = 0; at + pattern_length <= length; ++at) {
         std::size_t i = 0;
-        while (i < pattern_length && fold_case(text[at + i]) == pattern[i])
+        while (i < pattern_length
+            && fold_to_lower(static_cast<unsigned char>(text[at + i])) == pattern[i])
             ++i;
         if (i == pattern_length)
             return at;
