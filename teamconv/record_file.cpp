@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,21 @@ void remove_own_file(const char* file_name, int descriptor)
     if (::lstat(file_name, &named) == 0 && ::fstat(descriptor, &made) == 0
         && named.st_dev == made.st_dev && named.st_ino == made.st_ino)
         ::unlink(file_name);
+}
+
+// Records are read and written in order, so the stream mostly stands at the next one's offset
+// already, and there it goes on without a seek: the C library answers every seek with a system
+// call, and on a stream that has been written with a read of the block it lands in as well. The
+// stream is sought all the same where the switch between reading and writing needs a seek, where
+// it met the end of the file (which a seek clears), and after a failure, since a failed write may
+// leave bytes in the stream that never reached the file.
+int reach_offset(std::FILE* file, std::int32_t offset, RecordTransfer transfer)
+{
+    const bool switching
+        = transfer == RecordTransfer::reading ? ::__fwriting(file) != 0 : ::__freading(file) != 0;
+    if (offset < 0 || switching || std::feof(file) || std::ferror(file))
+        return seek_offset(file, offset);
+    return std::ftell(file) == long { offset } ? SEEK_REACHED : seek_offset(file, offset);
 }
 
 }
@@ -76,7 +92,8 @@ int get_record(
     assert(record_size > 0);
     const std::size_t size = static_cast<std::size_t>(record_size);
     std::size_t got = 0;
-    if (seek_offset(file, record_offset(record_number, record_size)) == SEEK_REACHED)
+    if (reach_offset(file, record_offset(record_number, record_size), RecordTransfer::reading)
+        == SEEK_REACHED)
         got = std::fread(buffer, 1, size, file);
     if (got == size)
         return 0;
@@ -88,8 +105,8 @@ int get_record(
 int put_bytes(std::FILE* file, std::int32_t offset, const std::uint8_t* bytes, std::size_t size,
     std::int16_t reported_as)
 {
-    if (seek_offset(file, offset) == SEEK_REACHED && std::fwrite(bytes, 1, size, file) == size
-        && std::fflush(file) == 0)
+    if (reach_offset(file, offset, RecordTransfer::writing) == SEEK_REACHED
+        && std::fwrite(bytes, 1, size, file) == size && std::fflush(file) == 0)
         return RECORD_DONE;
     report_record_failure(RecordTransfer::writing, reported_as);
     return RECORD_FAILED;

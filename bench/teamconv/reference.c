@@ -1,6 +1,6 @@
-/* The converter's file work and nothing else, as the yardstick for its benchmark: the same reads,
-   seeks, position checks, writes and flushes on TEAM.DAT and a new TEAMV3.DAT, without the screen
-   or the keyboard. */
+/* The converter's file work done plainly and nothing else, as the yardstick for its benchmark:
+   every record sought, its position checked, then read, or written and flushed, on TEAM.DAT and a
+   new TEAMV3.DAT, without the screen or the keyboard. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times teamconv converting a TEAM.DAT of 32,767 records (32,766 teams) into a new TEAMV3.DAT
 # against reference.c, a plain C program that does the same reads, writes and flushes, and prints
-# the median times and the median of the per-pair ratios. The goal is a ratio of at most 1.5.
+# the median times and the median of the per-pair ratios. The goal is a ratio of at most 1.3. The
+# two programs' TEAMV3.DAT must be the same bytes, before the timed runs and after them.
 #
 #   cmake --workflow --preset default        # a release build in build/
 #   bench/teamconv/run.sh build/bin/teamconv [RUNS]
@@ -39,16 +40,25 @@ time_reference() {
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+same_output() {
+    cmp "$work/a/TEAMV3.DAT" "$work/b/TEAMV3.DAT" || {
+        echo "run.sh: teamconv's TEAMV3.DAT differs from the reference's" >&2
+        exit 1
+    }
+}
+
 time_teamconv >/dev/null
 time_reference >/dev/null
-cmp "$work/a/TEAMV3.DAT" "$work/b/TEAMV3.DAT"
+same_output
 
 : >"$work/pairs"
 for ((i = 0; i < runs; ++i)); do
     echo "$(time_teamconv) $(time_reference)" >>"$work/pairs"
 done
+same_output
 
 echo "runs: $runs pairs, TEAM.DAT of 32767 records"
 echo "teamconv  median $(awk '{ print $1 }' "$work/pairs" | median) s"
 echo "reference median $(awk '{ print $2 }' "$work/pairs" | median) s"
-echo "ratio     median $(awk '{ printf "%.3f\n", $1 / $2 }' "$work/pairs" | median) (goal: at most 1.5)"
+echo "output    the same bytes as the reference's"
+echo "ratio     median $(awk '{ printf "%.3f\n", $1 / $2 }' "$work/pairs" | median) (goal: at most 1.3)"

@@ -263,6 +263,61 @@ TEST_F(RecordFileTest, PutRecordReportsAFailedWriteAndWritesNothingElsewhere)
     }
 }
 
+TEST_F(RecordFileTest, EachRecordGoesToItsPlaceWhateverTheStreamDidBefore)
+{
+    // A step reads its record when it writes nothing.
+    struct Step {
+        std::int16_t record_number;
+        std::string writes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::string reads; // what the reads got, one after the other
+        std::string file;
+    };
+    const Case cases[] = {
+        { "a read after a write elsewhere", { { 2, "WXYZ" }, { 1, "" } }, "abcd", "abcdWXYZijkl" },
+        { "a read where a write ended", { { 1, "WXYZ" }, { 2, "" } }, "EFGH", "WXYZEFGHijkl" },
+        { "a write where a read ended", { { 1, "" }, { 2, "WXYZ" } }, "abcd", "abcdWXYZijkl" },
+        { "writes in order, then one before them", { { 2, "WXYZ" }, { 3, "wxyz" }, { 1, "0123" } },
+            "", "0123WXYZwxyz" },
+        { "reads in order, then one before them", { { 2, "" }, { 3, "" }, { 1, "" } },
+            "EFGHijklabcd", "abcdEFGHijkl" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open("abcdEFGHijkl");
+        std::string reads;
+        for (const Step& step : c.steps) {
+            std::vector<std::uint8_t> buffer(step.writes.begin(), step.writes.end());
+            if (buffer.empty()) {
+                buffer.resize(4);
+                EXPECT_EQ(get_record(step.record_number, file, buffer.data(), 4), 0);
+                reads += bytes_of(buffer);
+            } else {
+                EXPECT_EQ(put_record(step.record_number, file, buffer.data(), 4), RECORD_DONE);
+            }
+        }
+        EXPECT_EQ(reads, c.reads);
+        EXPECT_EQ(read_file(path), c.file);
+        std::fclose(file);
+        file = nullptr;
+    }
+    EXPECT_EQ(bells(), 0u);
+}
+
+TEST_F(RecordFileTest, ARecordFoundMissingAtTheEndIsReadOnceTheFileHoldsIt)
+{
+    open("abcdEFGH");
+    device.keys = " ";
+    std::vector<std::uint8_t> buffer(4);
+    EXPECT_NE(get_record(3, file, buffer.data(), 4), 0);
+    write_file(path, "abcdEFGHijkl");
+    EXPECT_EQ(get_record(3, file, buffer.data(), 4), 0);
+    EXPECT_EQ(bytes_of(buffer), "ijkl");
+}
+
 TEST_F(RecordFileTest, GetRecordCountReadsTheFirstWordAndCountsMissingBytesAsZero)
 {
     struct Case {
