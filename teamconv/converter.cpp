@@ -90,8 +90,10 @@ bool confirm_reuse()
 
 // Teams 2 to count, each written before the next is read; the header's count goes in last, so an
 // interrupted run leaves a header that does not claim records it never wrote. After a record that
-// could not be written whole the header is left as it was, for the same reason. The exit status.
-int convert_teams(std::FILE* team_file, std::FILE* v3_file, bool reuse, std::int16_t count)
+// could not be written whole the header is left as it was, for the same reason. The exit status;
+// `converted` counts the team records written whole.
+int convert_teams(
+    std::FILE* team_file, std::FILE* v3_file, bool reuse, std::int16_t count, int& converted)
 {
     bool all_read = true;
     bool all_written = true;
@@ -106,7 +108,9 @@ int convert_teams(std::FILE* team_file, std::FILE* v3_file, bool reuse, std::int
         if (console_stopped())
             break;
         build_v3_team(v2_record, v3_record);
-        if (put_record(record_number, v3_file, v3_record, TEAM_V3_RECORD_SIZE) != RECORD_DONE)
+        if (put_record(record_number, v3_file, v3_record, TEAM_V3_RECORD_SIZE) == RECORD_DONE)
+            ++converted;
+        else
             all_written = false;
     }
     if (console_stopped() || !all_written)
@@ -157,6 +161,7 @@ int convert_files()
     StreamHandle team_file;
     if (open_regular_stream(team_path, FileAccess::read, team_file) != FileOpen::opened) {
         standard_printf("Can't open %s\r\n", team_path.c_str());
+        write_standard_output("Run teamconv in the game's folder, where its TEAM.DAT is.\r\n");
         return EXIT_FAILED;
     }
     const std::int16_t count = get_record_count(team_file.get());
@@ -174,7 +179,11 @@ int convert_files()
         report_same_file(team_path, v3_path);
         return EXIT_FAILED;
     }
-    return convert_teams(team_file.get(), v3_file.get(), reuse, count);
+    int converted = 0;
+    const int status = convert_teams(team_file.get(), v3_file.get(), reuse, count, converted);
+    if (!console_stopped())
+        report_converted(converted, v3_path.c_str());
+    return status;
 }
 
 }

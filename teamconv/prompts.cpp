@@ -26,6 +26,15 @@ void report_cannot_create(const char* file_name)
     standard_printf("Cannot create %s\a\r\n", file_name);
 }
 
+void report_converted(int teams, const char* file_name)
+{
+    if (teams == 0)
+        standard_printf("No teams converted into %s.\r\n", file_name);
+    else
+        standard_printf(
+            "%d team%s converted into %s.\r\n", teams, teams == 1 ? "" : "s", file_name);
+}
+
 int ask_yes_no(const char* question)
 {
     screen_printf("%s (y/n) ? ", question);

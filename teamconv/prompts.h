@@ -11,6 +11,8 @@ int report_record_failure(RecordTransfer transfer, std::int16_t record_number);
 // "Insufficient memory" and "Cannot create NAME", each with the bell.
 void report_no_memory();
 void report_cannot_create(const char* file_name);
+// The last line of a conversion: how many team records were written whole into the file.
+void report_converted(int teams, const char* file_name);
 
 // Asks the question with " (y/n) ? " and returns 1 for yes, 0 for no. The last Y or N typed before
 // Enter decides; Enter without one sounds the bell and waits on. A stop counts as no.

@@ -147,6 +147,7 @@ TEST_F(TeamconvTest, MissingTeamFileIsReportedOnRow13)
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(row(r, 5), "A");
     EXPECT_EQ(row(r, 13), "Can't open TEAM.DAT");
+    EXPECT_EQ(row(r, 14), "Run teamconv in the game's folder, where its TEAM.DAT is.");
     EXPECT_FALSE(exists("TEAMV3.DAT"));
 }
 
@@ -155,7 +156,8 @@ TEST_F(TeamconvTest, NewFileGetsEveryTeamWithZeroOptionsAndTheHeaderLast)
     write_file(folder / "TEAM.DAT", team_file(4, 4));
     const ProgramRun r = run("A");
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_EQ(row(r, 13), "");
+    EXPECT_EQ(row(r, 13), "3 teams converted into TEAMV3.DAT.");
+    EXPECT_EQ(row(r, 14), "");
     const std::string zero_options(OPTIONS_SIZE, '\0');
     EXPECT_EQ(difference(file("TEAMV3.DAT"),
                   new_v3_header(4) + team(2) + zero_options + team(3) + zero_options + team(4)
@@ -170,7 +172,9 @@ TEST_F(TeamconvTest, CountBelowTwoGivesAHeaderAlone)
         SCOPED_TRACE(count);
         std::filesystem::remove(folder / "TEAMV3.DAT");
         write_file(folder / "TEAM.DAT", team_file(count, 3));
-        EXPECT_EQ(run("a").exit_status, 0);
+        const ProgramRun r = run("a");
+        EXPECT_EQ(r.exit_status, 0);
+        EXPECT_EQ(row(r, 13), "No teams converted into TEAMV3.DAT.");
         EXPECT_EQ(difference(file("TEAMV3.DAT"), new_v3_header(count)), "");
     }
 }
@@ -191,7 +195,8 @@ TEST_F(TeamconvTest, ReusedFileGivesItsRecord2OptionsToEveryTeamAndKeepsTheRest)
     EXPECT_EQ(row(r, 13), "Existing V3 TEAM data found.  Defaults for new computer coach");
     EXPECT_EQ(row(r, 14), "options will come from first team record of V3 data.");
     EXPECT_EQ(row(r, 15), "Continue (y/n) ? Yes");
-    EXPECT_EQ(row(r, 16), "");
+    EXPECT_EQ(row(r, 16), "2 teams converted into TEAMV3.DAT.");
+    EXPECT_EQ(row(r, 17), "");
     std::string want_header = old_header;
     want_header.replace(0, 18, count_word(3) + IDENTIFICATION);
     EXPECT_EQ(difference(
@@ -314,31 +319,33 @@ TEST_F(TeamconvTest, FilesThatCannotBeOpenedAreReportedAndLeftAlone)
         const char* keys;
         int row;
         const char* message;
+        const char* then; // the row after the message
     };
+    const char* const HINT = "Run teamconv in the game's folder, where its TEAM.DAT is.";
     const Case cases[] = {
         { "TEAM.DAT a FIFO",
             [](const std::filesystem::path& place) {
                 ASSERT_EQ(mkfifo((place / "TEAM.DAT").c_str(), 0644), 0);
             },
-            "ay\r", 13, "Can't open TEAM.DAT" },
+            "ay\r", 13, "Can't open TEAM.DAT", HINT },
         { "TEAM.DAT a folder, beside an old TEAMV3.DAT",
             [](const std::filesystem::path& place) {
                 std::filesystem::create_directory(place / "TEAM.DAT");
                 write_file(place / "TEAMV3.DAT", new_v3_header(5) + std::string(V3_SIZE, 'o'));
             },
-            "ay\r", 13, "Can't open TEAM.DAT" },
+            "ay\r", 13, "Can't open TEAM.DAT", HINT },
         { "TEAMV3.DAT a FIFO",
             [](const std::filesystem::path& place) {
                 write_file(place / "TEAM.DAT", team_file(3, 3));
                 ASSERT_EQ(mkfifo((place / "TEAMV3.DAT").c_str(), 0644), 0);
             },
-            "ay\r", 16, "Unable to open TEAMV3.DAT" },
+            "ay\r", 16, "Unable to open TEAMV3.DAT", "" },
         { "TEAMV3.DAT a link to nothing",
             [](const std::filesystem::path& place) {
                 write_file(place / "TEAM.DAT", team_file(3, 3));
                 std::filesystem::create_symlink("ELSEWHERE.DAT", place / "TEAMV3.DAT");
             },
-            "ay\r", 16, "Unable to open TEAMV3.DAT" },
+            "ay\r", 16, "Unable to open TEAMV3.DAT", "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -348,7 +355,7 @@ TEST_F(TeamconvTest, FilesThatCannotBeOpenedAreReportedAndLeftAlone)
         const ProgramRun r = run_program(TEAMCONV, scratch.path(), c.keys);
         EXPECT_EQ(r.exit_status, 1);
         EXPECT_EQ(screen_row(r.screen, c.row), c.message);
-        EXPECT_EQ(screen_row(r.screen, c.row + 1), "");
+        EXPECT_EQ(screen_row(r.screen, c.row + 1), c.then);
         EXPECT_EQ(folder_contents(scratch.path()), before);
     }
 }
@@ -442,7 +449,7 @@ TEST_F(TeamconvTest, ARecordThatCannotBeWrittenLeavesTheHeaderAsItWas)
         EXPECT_EQ(row(r, c.first_report_row + 1), "Press a key.");
         EXPECT_EQ(row(r, c.first_report_row + 2), "Error writing record # 4");
         EXPECT_EQ(row(r, c.first_report_row + 3), "Press a key.");
-        EXPECT_EQ(row(r, c.first_report_row + 4), "");
+        EXPECT_EQ(row(r, c.first_report_row + 4), "1 team converted into TEAMV3.DAT.");
         const std::string v3 = file("TEAMV3.DAT");
         EXPECT_EQ(difference(v3.substr(0, V3_SIZE), c.header), "");
         EXPECT_EQ(difference(v3.substr(V3_SIZE, V3_SIZE), team(2) + c.team_2_options), "");
@@ -488,7 +495,7 @@ TEST_F(TeamconvTest, SampleTeamFileConvertsCleanly)
 
     const ProgramRun r = run("a");
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_EQ(row(r, 13), "");
+    EXPECT_EQ(row(r, 13), std::to_string(count - 1) + " teams converted into TEAMV3.DAT.");
     const std::string v3 = file("TEAMV3.DAT");
     ASSERT_EQ(v3.size(), static_cast<std::size_t>(count) * V3_SIZE);
     for (int i = 2; i <= count; ++i)
