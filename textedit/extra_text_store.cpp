@@ -80,6 +80,8 @@ bool ExtraTextStore::put_text(int slot, std::string_view new_text)
     return true;
 }
 
+void ExtraTextStore::clear_text(int slot) { texts[slot].reset(); }
+
 std::string ExtraTextStore::shown_text(
     const TextDictionaries& dictionaries, std::int16_t slot) const
 {
@@ -151,9 +153,10 @@ std::vector<std::uint8_t> ExtraTextStore::file_image(bool with_open_text) const
     std::vector<std::uint8_t> bytes;
     for (int slot = 0; slot < TEXT_ITEM_COUNT; ++slot) {
         const std::int16_t number = text_item(slot).number;
-        if (with_open_text && slot == open_slot && open_text() != open_start)
-            append_record(bytes, number, open_text());
-        else if (texts[slot])
+        if (with_open_text && slot == open_slot && open_text() != open_start) {
+            if (!open_game_text || open_text() != *open_game_text)
+                append_record(bytes, number, open_text());
+        } else if (texts[slot])
             append_record(bytes, number, texts[slot].get());
     }
     for (const std::string& record : unknown_records)
@@ -170,12 +173,15 @@ std::string_view ExtraTextStore::open_text() const
     return std::string_view(open_live->bytes, strnlen(open_live->bytes, TEXT_WORK_BUFFER_SIZE));
 }
 
-void ExtraTextStore::editor_opened(int slot, const TextBuffer& live)
+void ExtraTextStore::editor_opened(int slot, const TextBuffer& live, const char* game_text)
 {
     open_slot = slot;
     open_live = &live;
     open_start = open_text();
     open_kept.clear();
+    open_game_text.reset();
+    if (game_text != nullptr)
+        open_game_text = game_text;
 }
 
 void ExtraTextStore::editor_stopped()
@@ -190,6 +196,7 @@ void ExtraTextStore::editor_closed()
     open_live = nullptr;
     open_start.clear();
     open_kept.clear();
+    open_game_text.reset();
 }
 
 bool ExtraTextStore::has_unsaved_edits() const { return file_image(true) != clean_image; }

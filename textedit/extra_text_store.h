@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,10 +73,14 @@ public:
     const char* text(int slot) const;
     // Replaces the slot's text. When no memory is left the slot ends empty and false is returned.
     bool put_text(int slot, std::string_view new_text);
+    // Empties the slot: the game's own text stands for it again.
+    void clear_text(int slot);
 
     // The line editor opened on a slot and edits `live`: until it leaves, that text counts as the
     // slot's for has_unsaved_edits and save_recovery whenever it differs from what it holds now.
-    void editor_opened(int slot, const TextBuffer& live);
+    // When `game_text` is given, an open text equal to it counts as an empty slot, as the editor
+    // leaves it.
+    void editor_opened(int slot, const TextBuffer& live, const char* game_text = nullptr);
     // The editor left without storing because the program has to stop: its text as it was then
     // still counts, in the store's own copy, since `live` goes with the editor.
     void editor_stopped();
@@ -95,6 +100,7 @@ private:
     std::string open_start; // the text that the line editor started from
     const TextBuffer* open_live = nullptr; // the editor's text while the editor runs
     std::string open_kept; // the editor's text as a stop left it
+    std::optional<std::string> open_game_text; // the game's own text of the open slot
 
     std::string_view open_text() const;
 

@@ -9,11 +9,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
 // The text and its terminator always fit; the spare end position needs one byte more.
 constexpr int LONGEST_EDITED_TEXT = static_cast<int>(TEXT_WORK_BUFFER_SIZE) - 1;
+
+constexpr int SCAN_F2 = SCAN_F1 + 1;
+// After the mode on the bottom row; both modes are written 9 columns wide.
+constexpr const char* KEY_HINT = "   F2: game's text";
 
 std::uint8_t byte_at(const LineEditor& editor, int position)
 {
@@ -43,6 +48,24 @@ int shown_line_holding(const LineEditor& editor, const ShownLines& lines)
     return -1;
 }
 
+// The shown line of the cursor as placed, or nullptr when it stands on none.
+const ShownLine* cursor_line(const LineEditor& editor, const ShownLines& lines)
+{
+    const int index = editor.cursor_row - EDITOR_FIRST_ROW;
+    return index >= 0 && index < lines.count ? &lines.lines[index] : nullptr;
+}
+
+// Opens the spare end position after the text's last character, unless it is open already or the
+// buffer has no room for it.
+void open_end_position(LineEditor& editor)
+{
+    if (editor.length == 0 || byte_at(editor, editor.length - 1) == 0
+        || editor.length + 1 > LONGEST_EDITED_TEXT)
+        return;
+    ++editor.length;
+    editor.text.bytes[editor.length] = '\0';
+}
+
 void draw_shown_lines(const LineEditor& editor, const ShownLines& lines)
 {
     set_text_position(EDITOR_FIRST_ROW, 1);
@@ -58,9 +81,11 @@ void draw_shown_lines(const LineEditor& editor, const ShownLines& lines)
     screen_printf("%s\r\n", row);
     set_text_position(SCREEN_ROWS, 1);
     out_text(editor.insert_mode ? "INSERT   " : "OVERWRITE");
+    out_text(KEY_HINT);
 }
 
-void take_extended_key(LineEditor& editor, const ShownLines& lines, int scan_code)
+void take_extended_key(
+    LineEditor& editor, const ShownLines& lines, int scan_code, const std::string& game_text)
 {
     switch (scan_code) {
     case SCAN_DELETE:
@@ -79,13 +104,22 @@ void take_extended_key(LineEditor& editor, const ShownLines& lines, int scan_cod
     case SCAN_DOWN:
         move_vertically(editor, lines, scan_code);
         break;
+    case SCAN_HOME:
+        move_to_line_start(editor, lines);
+        break;
+    case SCAN_END:
+        move_to_line_end(editor, lines);
+        break;
+    case SCAN_F2:
+        restore_line_editor(editor, game_text.c_str());
+        break;
     default:
         break;
     }
 }
 
 // Acts on one key; false on Escape and when the program has to stop.
-bool take_editor_key(LineEditor& editor, const ShownLines& lines)
+bool take_editor_key(LineEditor& editor, const ShownLines& lines, const std::string& game_text)
 {
     const int key = get_key();
     if (key == ESCAPE_KEY || key == STOP_KEY)
@@ -94,7 +128,7 @@ bool take_editor_key(LineEditor& editor, const ShownLines& lines)
         const int scan_code = get_key();
         if (scan_code == STOP_KEY)
             return false;
-        take_extended_key(editor, lines, scan_code);
+        take_extended_key(editor, lines, scan_code, game_text);
     } else if (key == ENTER_KEY)
         move_vertically(editor, lines, ENTER_KEY);
     else if (key == BACKSPACE_KEY)
@@ -128,6 +162,13 @@ void start_line_editor(LineEditor& editor, const char* text)
     editor.moved_vertically = false;
     editor.cursor_row = 1;
     editor.cursor_column = 1;
+}
+
+void restore_line_editor(LineEditor& editor, const char* text)
+{
+    const bool insert_mode = editor.insert_mode;
+    start_line_editor(editor, text);
+    editor.insert_mode = insert_mode;
 }
 
 ShownLines cut_shown_lines(const LineEditor& editor)
@@ -255,6 +296,28 @@ void move_vertically(LineEditor& editor, const ShownLines& lines, int key)
     editor.moved_vertically = true;
 }
 
+void move_to_line_start(LineEditor& editor, const ShownLines& lines)
+{
+    const ShownLine* line = cursor_line(editor, lines);
+    if (line == nullptr)
+        return;
+    editor.position = line->start;
+    editor.moved_vertically = false;
+}
+
+void move_to_line_end(LineEditor& editor, const ShownLines& lines)
+{
+    const ShownLine* line = cursor_line(editor, lines);
+    if (line == nullptr)
+        return;
+    if (line->next >= editor.length) {
+        open_end_position(editor);
+        editor.position = std::max(editor.length - 1, 0);
+    } else
+        editor.position = last_position(editor, *line);
+    editor.moved_vertically = false;
+}
+
 void edit_text(
     ExtraTextStore& store, const TextDictionaries& dictionaries, std::int16_t text_number)
 {
@@ -265,19 +328,21 @@ void edit_text(
     set_text_position(1, 1);
     screen_printf("Text item %d: %s\r\n\n", text_number, text_item(slot).label);
     LineEditor editor;
+    // The game's own text as the editor opens it for an empty slot. F2 brings it back, and a text
+    // equal to it on Escape leaves the slot empty, so that the item goes on following the game's
+    // dictionaries.
+    expand_game_text(dictionaries, text_number, editor.text);
+    start_line_editor(editor, editor.text.bytes);
+    const std::string game_text(editor.text.bytes, static_cast<std::size_t>(editor.length));
     if (const char* stored = store.text(slot))
         start_line_editor(editor, stored);
-    else {
-        expand_game_text(dictionaries, text_number, editor.text);
-        start_line_editor(editor, editor.text.bytes);
-    }
     // While the editor is open its text is part of what a recovery file keeps.
-    store.editor_opened(slot, editor.text);
+    store.editor_opened(slot, editor.text, game_text.c_str());
     for (;;) {
         const ShownLines lines = cut_shown_lines(editor);
         draw_shown_lines(editor, lines);
         place_cursor(editor, lines);
-        if (!take_editor_key(editor, lines))
+        if (!take_editor_key(editor, lines, game_text))
             break;
     }
     // A stop stores nothing: the open text stays open, for a recovery file to take if it changed.
@@ -285,6 +350,9 @@ void edit_text(
         store.editor_stopped();
         return;
     }
-    store.put_text(slot, editor.text.bytes);
+    if (game_text == editor.text.bytes)
+        store.clear_text(slot);
+    else
+        store.put_text(slot, editor.text.bytes);
     store.editor_closed();
 }

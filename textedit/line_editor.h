@@ -43,6 +43,9 @@ bool is_break_character(std::uint8_t byte);
 // Takes the text (which may be the editor's own) into the editor, cut to fit and cleared of control
 // bytes, at position 0 in overwrite mode.
 void start_line_editor(LineEditor& editor, const char* text);
+// Takes the text into the editor as start_line_editor does, keeping the mode: F2's way back to
+// the game's own text.
+void restore_line_editor(LineEditor& editor, const char* text);
 
 // The shown lines of the editor's text, at most 21, from position 0. There is always one.
 ShownLines cut_shown_lines(const LineEditor& editor);
@@ -61,8 +64,14 @@ void move_left(LineEditor& editor);
 void move_right(LineEditor& editor);
 // Up, Down or Enter (down to column 1) from the cursor as placed, kept within the shown lines.
 void move_vertically(LineEditor& editor, const ShownLines& lines, int key);
+// Home and End: to the first or the last position of the shown line of the cursor as placed. On
+// the text's last line End goes past its last character, opening a spare end position when the
+// buffer has room for one. Both do nothing while no shown line holds the cursor.
+void move_to_line_start(LineEditor& editor, const ShownLines& lines);
+void move_to_line_end(LineEditor& editor, const ShownLines& lines);
 
-// The line editor on the item of a text number, starting from its text or the game's own; stores
-// the text in the store on Escape. Does nothing for a number that no catalogue entry carries.
+// The line editor on the item of a text number, starting from its text or the game's own; on
+// Escape stores the text in the store, or empties the slot when the text is the game's own as the
+// editor opened it. Does nothing for a number that no catalogue entry carries.
 void edit_text(
     ExtraTextStore& store, const TextDictionaries& dictionaries, std::int16_t text_number);

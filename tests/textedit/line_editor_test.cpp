@@ -267,3 +267,102 @@ TEST(MoveVertically, KeepsTheColumnWhileThePositionIsHeldAtShorterLines)
     EXPECT_EQ(fixture.cursor(), (Cursor { 3, 70 }));
     EXPECT_EQ(fixture.editor.position, 69);
 }
+
+TEST(HomeAndEnd, MoveToTheEndsOfTheCursorsShownLine)
+{
+    // Lines of 69, 44, 69 and 10 characters, the first three broken at a blank.
+    const std::string text = std::string(69, 'a') + ' ' + std::string(44, 'b') + ' '
+        + std::string(69, 'c') + ' ' + std::string(10, 'd');
+    const std::string unbroken(100, 'x'); // lines of 78 and 22 characters, cut inside the word
+    struct Case {
+        const char* name;
+        std::string text;
+        int position;
+        bool end; // End, otherwise Home
+        int want_position;
+        int want_length;
+        Cursor want_cursor;
+    };
+    const Case cases[] = {
+        { "Home on the first line", text, 30, false, 0, 195, { 3, 1 } },
+        { "Home on a later line", text, 80, false, 70, 195, { 4, 1 } },
+        { "End stops on the break blank", text, 30, true, 69, 195, { 3, 70 } },
+        { "End on a later line", text, 70, true, 114, 195, { 4, 45 } },
+        { "End on the last line opens the place after it", text, 185, true, 195, 196, { 6, 11 } },
+        { "End on a line cut inside a word", unbroken, 10, true, 77, 100, { 3, 78 } },
+        { "Home on the rest of the word", unbroken, 99, false, 78, 100, { 4, 1 } },
+        { "an empty text", "", 0, true, 0, 0, { 1, 1 } },
+    };
+    for (const Case& c : cases) {
+        EditorFixture fixture(c.text);
+        fixture.editor.position = c.position;
+        fixture.draw();
+        if (c.end)
+            move_to_line_end(fixture.editor, fixture.lines);
+        else
+            move_to_line_start(fixture.editor, fixture.lines);
+        fixture.draw();
+        EXPECT_EQ(fixture.editor.position, c.want_position) << c.name;
+        EXPECT_EQ(fixture.editor.length, c.want_length) << c.name;
+        EXPECT_EQ(fixture.cursor(), c.want_cursor) << c.name;
+        EXPECT_EQ(fixture.text(), c.text) << c.name;
+    }
+}
+
+TEST(HomeAndEnd, FollowTheCursorAfterAVerticalMoveAndDoNothingOffTheShownLines)
+{
+    EditorFixture fixture(std::string(69, 'a') + ' ' + std::string(44, 'b'));
+    fixture.editor.position = 60;
+    fixture.draw();
+    fixture.vertical(SCAN_DOWN);
+    move_to_line_start(fixture.editor, fixture.lines);
+    fixture.draw();
+    EXPECT_EQ(fixture.editor.position, 70);
+    fixture.vertical(SCAN_UP);
+    move_to_line_end(fixture.editor, fixture.lines);
+    fixture.draw();
+    EXPECT_EQ(fixture.editor.position, 69);
+
+    EditorFixture empty("");
+    empty.vertical(SCAN_DOWN);
+    move_to_line_end(empty.editor, empty.lines);
+    empty.draw();
+    EXPECT_EQ(empty.editor.position, 0);
+    EXPECT_EQ(empty.editor.length, 0);
+
+    EditorFixture past(words(9, 4000));
+    past.editor.position = 3000;
+    past.draw();
+    move_to_line_start(past.editor, past.lines);
+    move_to_line_end(past.editor, past.lines);
+    EXPECT_EQ(past.editor.position, 3000);
+    EXPECT_EQ(past.editor.length, 4000);
+}
+
+TEST(HomeAndEnd, TypingAfterEndAppendsInEitherMode)
+{
+    for (const bool insert_mode : { false, true }) {
+        EditorFixture fixture("abc");
+        fixture.editor.insert_mode = insert_mode;
+        move_to_line_end(fixture.editor, fixture.lines);
+        fixture.draw();
+        fixture.type("de");
+        EXPECT_EQ(fixture.text(), "abcde") << insert_mode;
+        EXPECT_EQ(fixture.editor.position, 5) << insert_mode;
+    }
+}
+
+TEST(RestoreLineEditor, TakesTheTextAfreshAndKeepsTheMode)
+{
+    EditorFixture fixture("mine");
+    fixture.editor.insert_mode = true;
+    fixture.editor.position = 3;
+    fixture.type("xyz");
+    restore_line_editor(fixture.editor, "game\ttext");
+    fixture.draw();
+    EXPECT_EQ(fixture.text(), "gametext");
+    EXPECT_EQ(fixture.editor.length, 8);
+    EXPECT_EQ(fixture.editor.position, 0);
+    EXPECT_TRUE(fixture.editor.insert_mode);
+    EXPECT_EQ(fixture.cursor(), (Cursor { 3, 1 }));
+}

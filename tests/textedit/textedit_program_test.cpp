@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -211,7 +212,7 @@ TEST(TextEditEditor, ShowsTheTextAsWrappedLinesAndTheMode)
     EXPECT_EQ(screen_row(run.screen, 3), first);
     EXPECT_EQ(screen_row(run.screen, 4), second);
     EXPECT_EQ(screen_row(run.screen, 5), "");
-    EXPECT_EQ(screen_row(run.screen, 25), "OVERWRITE");
+    EXPECT_EQ(screen_row(run.screen, 25), "OVERWRITE   F2: game's text");
 
     // Twelve Deletes move the break; forty make the text one line and the second row is wiped.
     run = folder.run("186\r" + repeated("\0S"s, 12) + "\0R"s);
@@ -220,10 +221,31 @@ TEST(TextEditEditor, ShowsTheTextAsWrappedLinesAndTheMode)
     run = folder.run("186\r" + repeated("\0S"s, 40) + "\0R"s);
     EXPECT_EQ(screen_row(run.screen, 3), (first + " " + second).substr(40));
     EXPECT_EQ(screen_row(run.screen, 4), "");
-    EXPECT_EQ(screen_row(run.screen, 25), "INSERT");
+    EXPECT_EQ(screen_row(run.screen, 25), "INSERT      F2: game's text");
+
+    // F2 brings the game's own text back and keeps the mode.
+    run = folder.run("186\r" + repeated("\0S"s, 12) + "\0R\0<"s);
+    EXPECT_EQ(screen_row(run.screen, 3), "<pwp> fires it past <dg> and scores!");
+    EXPECT_EQ(screen_row(run.screen, 4), "");
+    EXPECT_EQ(screen_row(run.screen, 25), "INSERT      F2: game's text");
 }
 
-TEST(TextEditEditor, StoresTheGameTextClearedOfControlBytesAndAnEmptyText)
+TEST(TextEditEditor, HomeAndEndMoveToTheEndsOfTheShownLine)
+{
+    GameFolder folder;
+    const std::string first
+        = "Coming out of the corner, " + std::string(20, 'x') + " he dekes once, dekes twice and";
+    write_file(folder.directory / "XTRATEXT.DAT",
+        one_record(86, first + " lifts a backhand over the glove of <dg>!"));
+    // End of the first line, insert X; down, End of the last line, add !; Home, overwrite l.
+    const ProgramRun run = folder.run("186\r\0O\0RX\0P\0O!\0G\0RL\x1b"
+                                      "0\r0"s);
+    ASSERT_EQ(run.exit_status, 0);
+    EXPECT_EQ(
+        folder.xtratext(), one_record(86, first + "X Lifts a backhand over the glove of <dg>!!"));
+}
+
+TEST(TextEditEditor, LeavesTheGameTextClearedOfControlBytesUnstoredAndStoresAnEmptyText)
 {
     GameFolder folder;
     // Item 275 holds a tab in a literal run; 966 has bytes above 127 around its text.
@@ -231,8 +253,52 @@ TEST(TextEditEditor, StoresTheGameTextClearedOfControlBytesAndAnEmptyText)
                                 "0\r1966\r"
         + repeated("\0S"s, 60) + "\x1b" + "0\r0");
     ASSERT_EQ(run.exit_status, 0);
-    const std::string draw = "Both players trade punches- call it a draw.";
-    EXPECT_EQ(folder.xtratext(), "\xc6\x03\x01\0\0"s + one_record(275, draw));
+    EXPECT_EQ(folder.xtratext(), "\xc6\x03\x01\0\0\0\0"s);
+}
+
+TEST(TextEditEditor, EscapeLeavesTheSlotEmptyWhenTheTextIsTheGamesOwn)
+{
+    const std::string game = "<dld> lines up <pwp> with a big hit!";
+    struct Case {
+        const char* name;
+        std::string file; // XTRATEXT.DAT before the run; empty: none
+        std::string keys; // in the editor of item 662
+        std::string want;
+    };
+    const Case cases[] = {
+        { "opened and left", "", "", "\0\0"s },
+        { "changed and changed back", "", "Z\0K<"s, "\0\0"s },
+        { "changed", "", "Z", one_record(662, "Z" + game.substr(1)) },
+        { "added to after End", "", "\0O Ouch"s, one_record(662, game + " Ouch") },
+        { "F2 after edits", "", "ZZ\0S\0R!\0<"s, "\0\0"s },
+        { "F2 on a text of the user's", one_record(662, "Mine"), "\0<"s, "\0\0"s },
+        { "a text of the user's kept", one_record(662, "Mine"), "", one_record(662, "Mine") },
+        { "a text of the user's equal to the game's", one_record(662, game), "", "\0\0"s },
+    };
+    for (const Case& c : cases) {
+        GameFolder folder;
+        if (!c.file.empty())
+            write_file(folder.directory / "XTRATEXT.DAT", c.file);
+        const ProgramRun run = folder.run("2662\r" + c.keys
+            + "\x1b"
+              "0\r0");
+        EXPECT_EQ(run.exit_status, 0) << c.name;
+        EXPECT_EQ(folder.xtratext(), c.want) << c.name;
+    }
+}
+
+TEST(TextEditRecovery, KeepsTheGameTextOpenInTheEditorAsAnEmptySlot)
+{
+    GameFolder folder;
+    write_file(folder.directory / "XTRATEXT.DAT", one_record(662, "Mine"));
+    RunningProgram editor(PROGRAM_DIR "/textedit", folder.directory.path());
+    editor.send("2662\r\0<"s);
+    ASSERT_TRUE(editor.wait_until_waiting_for_keys());
+    editor.send_signal(SIGTERM);
+    const ProgramRun run = editor.finish();
+    EXPECT_EQ(run.exit_status, 128 + SIGTERM);
+    EXPECT_EQ(read_file(folder.directory / "XTRATEXT.SAV"), "\0\0"s);
+    EXPECT_EQ(folder.xtratext(), one_record(662, "Mine"));
 }
 
 TEST(TextEditCodingView, ShowsTheTokenFormOrThatThereIsNoText)
