@@ -112,11 +112,19 @@ void start_console(const char* program_name)
 {
     program = program_name;
     install_signal_handlers();
-    full_screen = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-    if (full_screen)
+    const bool keys_from_terminal = isatty(STDIN_FILENO);
+    full_screen = keys_from_terminal && isatty(STDOUT_FILENO);
+    if (full_screen) {
         chosen_device = make_terminal_device(program_name);
-    else
+    } else {
+        // Someone types at a terminal but cannot see the screen: say why nothing is drawn.
+        if (keys_from_terminal)
+            std::fprintf(stderr,
+                "%s: standard output is not a terminal, so nothing is drawn (stream mode); typed "
+                "keys are read a line at a time and the last screen is written at the end\n",
+                program_name);
         chosen_device = make_stream_device();
+    }
     device = chosen_device.get();
 }
 
@@ -237,6 +245,9 @@ void pause_seconds(int seconds)
 
 std::size_t read_line(char* buffer, std::size_t capacity)
 {
+    // The cursor shows where the line is typed, also in a program that keeps it hidden.
+    const bool cursor_was_shown = screen.cursor_shown;
+    screen.cursor_shown = true;
     std::size_t length = 0;
     for (;;) {
         const int code = get_key();
@@ -266,5 +277,6 @@ std::size_t read_line(char* buffer, std::size_t capacity)
         buffer[length] = '\0';
     if (!console_stopped())
         out_text("\r\n");
+    screen.cursor_shown = cursor_was_shown;
     return length;
 }

@@ -3,15 +3,20 @@
 #define NCURSES_WIDECHAR 1
 #include "devices.h"
 #include "glyphs.h"
+#include "key_decoder.h"
 
 #include <curses.h>
 
+#include <algorithm>
+#include <bit>
 #include <chrono>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
+#include <string_view>
 
 namespace {
 
@@ -23,30 +28,46 @@ constexpr short CURSES_COLORS[8] = { COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR
     COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE };
 
 constexpr int POLL_MS = 100;
-constexpr const char* SIZE_NOTICE = "Please make this window at least 80 columns by 25 rows.";
+constexpr std::size_t NOTICE_SIZE = 96;
 
 enum class ColorMode { none, eight, sixteen };
 
-struct ScanKey {
-    int curses_key;
-    int scan_code;
+struct DescribedKey {
+    const char* capability;
+    int key;
 };
 
-constexpr ScanKey SCAN_KEYS[] = {
-    { KEY_UP, SCAN_UP },
-    { KEY_DOWN, SCAN_DOWN },
-    { KEY_LEFT, SCAN_LEFT },
-    { KEY_RIGHT, SCAN_RIGHT },
-    { KEY_IC, SCAN_INSERT },
-    { KEY_DC, SCAN_DELETE },
-    { KEY_HOME, SCAN_HOME },
-    { KEY_END, SCAN_END },
-    { KEY_PPAGE, SCAN_PAGE_UP },
-    { KEY_NPAGE, SCAN_PAGE_DOWN },
-    { KEY_A1, SCAN_HOME },
-    { KEY_A3, SCAN_PAGE_UP },
-    { KEY_C1, SCAN_END },
-    { KEY_C3, SCAN_PAGE_DOWN },
+constexpr int extended(int scan_code) { return EXTENDED_KEY_BASE + scan_code; }
+
+// The keys whose sequences the terminal's description gives. The keypad's corners are Home,
+// Page Up, End and Page Down, as on a PC keypad.
+constexpr DescribedKey DESCRIBED_KEYS[] = {
+    { "kcuu1", extended(SCAN_UP) },
+    { "kcud1", extended(SCAN_DOWN) },
+    { "kcub1", extended(SCAN_LEFT) },
+    { "kcuf1", extended(SCAN_RIGHT) },
+    { "kich1", extended(SCAN_INSERT) },
+    { "kdch1", extended(SCAN_DELETE) },
+    { "khome", extended(SCAN_HOME) },
+    { "kend", extended(SCAN_END) },
+    { "kpp", extended(SCAN_PAGE_UP) },
+    { "knp", extended(SCAN_PAGE_DOWN) },
+    { "ka1", extended(SCAN_HOME) },
+    { "ka3", extended(SCAN_PAGE_UP) },
+    { "kc1", extended(SCAN_END) },
+    { "kc3", extended(SCAN_PAGE_DOWN) },
+    { "kf1", extended(SCAN_F1) },
+    { "kf2", extended(SCAN_F1 + 1) },
+    { "kf3", extended(SCAN_F1 + 2) },
+    { "kf4", extended(SCAN_F1 + 3) },
+    { "kf5", extended(SCAN_F1 + 4) },
+    { "kf6", extended(SCAN_F1 + 5) },
+    { "kf7", extended(SCAN_F1 + 6) },
+    { "kf8", extended(SCAN_F1 + 7) },
+    { "kf9", extended(SCAN_F1 + 8) },
+    { "kf10", extended(SCAN_F1 + 9) },
+    { "kent", ENTER_KEY },
+    { "kbs", BACKSPACE_KEY },
 };
 
 class TerminalDevice : public ConsoleDevice {
@@ -63,16 +84,25 @@ public:
 
 private:
     void enter();
+    void describe_keys();
+    void start_colors();
     void draw();
     void draw_notice();
+    void redraw_resized();
     void put_cell(int row, int column, const Cell& cell);
     short pair_for(int text, int background);
-    bool take_key(int result, wint_t key, std::deque<int>& keys);
+    short eight_color_pair(int text, int background);
+    short nearest_eight_color_pair(int text, int background) const;
 
     const char* program;
     SCREEN* terminal = nullptr;
     ColorMode colors = ColorMode::none;
     bool pair_ready[129] = {};
+    // With 8 colours the pairs are given out as the screen needs them; -1 for none yet.
+    short eight_pairs[8][8] = {};
+    short next_pair = 1;
+    KeyDecoder decoder {};
+    Clock::time_point last_byte {};
     Screen latest {};
     Screen drawn {};
     bool drawn_valid = false;
@@ -91,33 +121,75 @@ void use_utf8_locale()
         std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+void refuse_terminal_type(const char* program)
+{
+    const char* type = std::getenv("TERM");
+    std::fprintf(
+        stderr, "%s: cannot use the terminal type \"%s\"\n", program, type != nullptr ? type : "");
+    std::exit(1);
+}
+
+// A string of the terminal's description, or nullptr when it has none.
+const char* capability_string(const char* name)
+{
+    const char* value = tigetstr(name);
+    return value != reinterpret_cast<const char*>(-1) ? value : nullptr;
+}
+
 void TerminalDevice::enter()
 {
     use_utf8_locale();
     terminal = newterm(nullptr, stdout, stdin);
-    if (terminal == nullptr) {
-        const char* type = std::getenv("TERM");
-        std::fprintf(stderr, "%s: cannot use the terminal type \"%s\"\n", program,
-            type != nullptr ? type : "");
-        std::exit(1);
-    }
+    if (terminal == nullptr)
+        refuse_terminal_type(program);
     set_term(terminal);
+    // A terminal that cannot move its cursor (a teletype, "dumb") cannot show a screen.
+    if (capability_string("cup") == nullptr) {
+        leave();
+        refuse_terminal_type(program);
+    }
     cbreak();
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
+    // The keys' sequences are decoded here, not by curses: an unknown one is swallowed whole
+    // instead of coming in as Escape and text.
+    keypad(stdscr, FALSE);
     meta(stdscr, TRUE);
-    set_escdelay(25);
-    if (has_colors() && start_color() == OK) {
-        if (COLORS >= 16 && COLOR_PAIRS > 128)
-            colors = ColorMode::sixteen;
-        else if (COLORS >= 8 && COLOR_PAIRS > 64)
-            colors = ColorMode::eight;
-    }
+    describe_keys();
+    start_colors();
     bells_sounded = latest.bells;
     drawn_valid = false;
     cursor_state = -1;
+}
+
+void TerminalDevice::describe_keys()
+{
+    decoder = KeyDecoder {};
+    for (const DescribedKey& described : DESCRIBED_KEYS) {
+        if (const char* bytes = capability_string(described.capability))
+            describe_key(decoder, bytes, described.key);
+    }
+}
+
+// 16 colours need 128 pairs. With 8 colours the 64 combinations need 64 pairs, and pair 0, the
+// terminal's default, is made grey on black so that a terminal with exactly 64 has them all.
+void TerminalDevice::start_colors()
+{
+    colors = ColorMode::none;
+    std::fill(std::begin(pair_ready), std::end(pair_ready), false);
+    for (auto& row : eight_pairs)
+        std::fill(std::begin(row), std::end(row), static_cast<short>(-1));
+    next_pair = 1;
+    if (!has_colors() || start_color() != OK || COLORS < 8)
+        return;
+    if (COLORS >= 16 && COLOR_PAIRS > 128) {
+        colors = ColorMode::sixteen;
+        return;
+    }
+    colors = ColorMode::eight;
+    if (assume_default_colors(COLOR_WHITE, COLOR_BLACK) == OK)
+        eight_pairs[DEFAULT_TEXT_COLOR][DEFAULT_BACKGROUND_COLOR] = 0;
 }
 
 void TerminalDevice::leave()
@@ -132,16 +204,54 @@ void TerminalDevice::leave()
 
 short TerminalDevice::pair_for(int text, int background)
 {
-    const int foreground = colors == ColorMode::sixteen ? text : text & 7;
-    const auto pair = static_cast<short>(1 + foreground * 8 + background);
+    if (colors == ColorMode::eight)
+        return eight_color_pair(text & 7, background);
+    const auto pair = static_cast<short>(1 + text * 8 + background);
     if (!pair_ready[pair]) {
-        short curses_text = CURSES_COLORS[foreground & 7];
-        if (foreground >= 8)
+        short curses_text = CURSES_COLORS[text & 7];
+        if (text >= 8)
             curses_text = static_cast<short>(curses_text + 8);
         init_pair(pair, curses_text, CURSES_COLORS[background]);
         pair_ready[pair] = true;
     }
     return pair;
+}
+
+short TerminalDevice::eight_color_pair(int text, int background)
+{
+    short& pair = eight_pairs[text][background];
+    if (pair >= 0)
+        return pair;
+    if (next_pair < COLOR_PAIRS
+        && init_pair(next_pair, CURSES_COLORS[text], CURSES_COLORS[background]) == OK) {
+        pair = next_pair++;
+        return pair;
+    }
+    return nearest_eight_color_pair(text, background);
+}
+
+// For a terminal with fewer pairs than combinations: the pair given out that is nearest, the
+// background weighing more than the text, and never one whose text would vanish in it. Bits 0
+// to 2 of a colour are blue, green and red.
+short TerminalDevice::nearest_eight_color_pair(int text, int background) const
+{
+    short nearest = 0;
+    int nearest_cost = INT_MAX;
+    for (int other_text = 0; other_text < 8; ++other_text)
+        for (int other_background = 0; other_background < 8; ++other_background) {
+            const short pair = eight_pairs[other_text][other_background];
+            if (pair < 0)
+                continue;
+            int cost = 4 * std::popcount(static_cast<unsigned>(background ^ other_background))
+                + std::popcount(static_cast<unsigned>(text ^ other_text));
+            if (other_text == other_background && text != background)
+                cost += 100;
+            if (cost < nearest_cost) {
+                nearest = pair;
+                nearest_cost = cost;
+            }
+        }
+    return nearest;
 }
 
 void TerminalDevice::put_cell(int row, int column, const Cell& cell)
@@ -163,10 +273,36 @@ void TerminalDevice::put_cell(int row, int column, const Cell& cell)
     mvadd_wch(row - 1, column - 1, &character);
 }
 
+// Writes the text from the row given, broken at blanks to the window's width (a word wider than
+// the window where the window ends); returns the row after it. Rows below the window are left out.
+int draw_wrapped(int row, std::string_view text)
+{
+    const std::size_t width = COLS > 0 ? static_cast<std::size_t>(COLS) : 1;
+    while (!text.empty() && row < LINES) {
+        std::size_t length = text.size();
+        if (length > width) {
+            length = text.rfind(' ', width);
+            if (length == std::string_view::npos || length == 0)
+                length = width;
+        }
+        mvaddnstr(row, 0, text.data(), static_cast<int>(length));
+        text.remove_prefix(length);
+        while (!text.empty() && text.front() == ' ')
+            text.remove_prefix(1);
+        ++row;
+    }
+    return row;
+}
+
 void TerminalDevice::draw_notice()
 {
     erase();
-    mvaddnstr(0, 0, SIZE_NOTICE, COLS > 0 ? COLS : 1);
+    char size[NOTICE_SIZE];
+    std::snprintf(size, sizeof size, "This window is %d columns by %d rows.", COLS, LINES);
+    char needed[NOTICE_SIZE];
+    std::snprintf(needed, sizeof needed, "Please make it at least %d columns by %d rows.",
+        SCREEN_COLUMNS, SCREEN_ROWS);
+    draw_wrapped(draw_wrapped(0, size), needed);
     curs_set(0);
     cursor_state = 0;
     refresh();
@@ -213,52 +349,11 @@ void TerminalDevice::show(const Screen& screen)
     draw();
 }
 
-// Appends the key codes of one key from wget_wch; false when the key means nothing here.
-bool TerminalDevice::take_key(int result, wint_t key, std::deque<int>& keys)
+void TerminalDevice::redraw_resized()
 {
-    if (result == KEY_CODE_YES) {
-        if (key == KEY_RESIZE) {
-            drawn_valid = false;
-            clearok(curscr, TRUE);
-            draw();
-            return false;
-        }
-        if (key == KEY_BACKSPACE) {
-            keys.push_back(BACKSPACE_KEY);
-            return true;
-        }
-        if (key == KEY_ENTER) {
-            keys.push_back(ENTER_KEY);
-            return true;
-        }
-        if (key >= KEY_F(1) && key <= KEY_F(10)) {
-            keys.push_back(EXTENDED_KEY);
-            keys.push_back(SCAN_F1 + static_cast<int>(key - KEY_F(1)));
-            return true;
-        }
-        for (const ScanKey& scan : SCAN_KEYS)
-            if (static_cast<int>(key) == scan.curses_key) {
-                keys.push_back(EXTENDED_KEY);
-                keys.push_back(scan.scan_code);
-                return true;
-            }
-        return false;
-    }
-    if (key == 127 || key == 8) {
-        keys.push_back(BACKSPACE_KEY);
-    } else if (key == '\n' || key == '\r') {
-        keys.push_back(ENTER_KEY);
-    } else if (key == 0) {
-        return false;
-    } else if (key < 127) {
-        keys.push_back(static_cast<int>(key));
-    } else {
-        const int code = cp437_from_unicode(static_cast<char32_t>(key));
-        if (code < 0)
-            return false;
-        keys.push_back(code);
-    }
-    return true;
+    drawn_valid = false;
+    clearok(curscr, TRUE);
+    draw();
 }
 
 KeyRead TerminalDevice::read_keys(
@@ -271,7 +366,14 @@ KeyRead TerminalDevice::read_keys(
         if (pending_signal != 0)
             return KeyRead::interrupted;
         int wait = POLL_MS;
-        if (timeout_ms >= 0) {
+        const bool key_begun = key_decoder_waiting(decoder);
+        if (key_begun) {
+            // The rest of a key that has begun is awaited also past the end of a pause.
+            const auto since
+                = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_byte)
+                      .count();
+            wait = static_cast<int>(std::clamp<long long>(KEY_WAIT_MS - since, 1, KEY_WAIT_MS));
+        } else if (timeout_ms >= 0) {
             const auto left
                 = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
                       .count();
@@ -281,9 +383,9 @@ KeyRead TerminalDevice::read_keys(
         }
         timeout(wait);
         const Clock::time_point asked = Clock::now();
-        wint_t key = 0;
-        const int result = get_wch(&key);
-        if (result == ERR) {
+        const int input = getch();
+        std::deque<int> taken;
+        if (input == ERR) {
             // A terminal that has gone away fails at once, again and again.
             if (Clock::now() - asked < std::chrono::milliseconds(wait / 2))
                 ++quick_failures;
@@ -291,12 +393,18 @@ KeyRead TerminalDevice::read_keys(
                 quick_failures = 0;
             if (quick_failures > 50)
                 return KeyRead::ended;
-            continue;
+            if (key_begun && Clock::now() - last_byte >= std::chrono::milliseconds(KEY_WAIT_MS))
+                decode_key_pause(decoder, taken);
+        } else if (input == KEY_RESIZE) {
+            quick_failures = 0;
+            redraw_resized();
+        } else if (input >= 0 && input <= 0xFF) {
+            quick_failures = 0;
+            last_byte = Clock::now();
+            decode_key_byte(decoder, static_cast<unsigned char>(input), taken);
         }
-        quick_failures = 0;
         // Keys typed at the notice of a small window are dropped: nobody can see what they do.
-        std::deque<int> taken;
-        if (take_key(result, key, taken) && !notice_shown) {
+        if (!taken.empty() && !notice_shown) {
             keys.insert(keys.end(), taken.begin(), taken.end());
             return KeyRead::keys;
         }

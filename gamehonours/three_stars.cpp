@@ -63,10 +63,20 @@ NextStep show_file_error(int result)
     return NextStep::new_file;
 }
 
+// Blanks the rows of the closing question's answer (a long one wraps below row 23), so that the
+// question asked again starts on an empty field. The last cell stays: writing it would scroll the
+// screen, and no answer is left there, since typing into it scrolls too.
+void clear_answer_rows()
+{
+    set_text_position(23, 1);
+    out_text(std::string(3 * SCREEN_COLUMNS - 1, ' '));
+}
+
 NextStep ask_closing_question()
 {
     for (;;) {
         use_program_colors();
+        clear_answer_rows();
         set_text_position(22, 2);
         write_line("DO YOU WISH TO DO ANOTHER GAME (Y/N) ");
         set_text_position(23, 2);

@@ -2,9 +2,26 @@
 // TEAMV3.DAT of the current directory.
 #include "console.h"
 #include "converter.h"
+#include "options.h"
 
-int main()
+namespace {
+
+constexpr ProgramOptions PROGRAM = {
+    "teamconv",
+    "",
+    "Converts TEAM.DAT of the current directory into TEAMV3.DAT.",
+    nullptr,
+    0,
+};
+
+}
+
+int main(int argc, char** argv)
 {
+    CommandLine command_line;
+    const int parsed = parse_command_line(PROGRAM, argc, argv, command_line);
+    if (parsed != COMMAND_LINE_PARSED)
+        return command_line_exit_status(parsed);
     start_console("teamconv");
     return end_console(run_converter());
 }

@@ -6,14 +6,23 @@
 #include "league_settings.h"
 #include "main_menu.h"
 
-int run_editor(ExtraTextStore& store, TextDictionaries& dictionaries)
+int load_game_texts(
+    ExtraTextStore& store, TextDictionaries& dictionaries, std::int16_t& load_result)
 {
-    load_league_settings();
     if (load_text_dictionaries(dictionaries) != DICTIONARIES_LOADED)
         return EXIT_NO_DICTIONARIES;
     std::uint16_t action_count = 0;
     load_record_table("ACTION.DAT", action_count, ACTION_RECORD_COUNT, ACTION_RECORD_SIZE,
         dictionaries.action_table);
-    store.load();
+    load_result = store.load();
+    return 0;
+}
+
+int run_editor(ExtraTextStore& store, TextDictionaries& dictionaries)
+{
+    load_league_settings();
+    std::int16_t load_result = LOAD_DONE;
+    if (load_game_texts(store, dictionaries, load_result) != 0)
+        return EXIT_NO_DICTIONARIES;
     return run_main_menu(store, dictionaries);
 }

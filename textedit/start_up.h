@@ -1,5 +1,7 @@
-// The editor's main flow.
+// The editor's main flow, and the loading that it shares with the runs of the text file.
 #pragma once
+
+#include <cstdint>
 
 class ExtraTextStore;
 struct TextDictionaries;
@@ -7,6 +9,12 @@ struct TextDictionaries;
 // The exit status when a dictionary cannot be loaded: the program cannot work.
 constexpr int EXIT_NO_DICTIONARIES = 1;
 
-// Loads the league colours, the dictionaries, the action table and the store's texts from the
-// current directory, then runs the main menu until the user leaves; returns the exit status.
+// Loads the dictionaries, the action table and the store's texts from the current directory, as
+// the editor does: 0, or EXIT_NO_DICTIONARIES after the dictionaries' message (written on the
+// screen) and before anything else is read. `load_result` gets the store's load result.
+int load_game_texts(
+    ExtraTextStore& store, TextDictionaries& dictionaries, std::int16_t& load_result);
+
+// Loads the league colours and the game texts, then runs the main menu until the user leaves;
+// returns the exit status.
 int run_editor(ExtraTextStore& store, TextDictionaries& dictionaries);

@@ -20,8 +20,13 @@ public:
     std::deque<std::vector<int>> batches;
     std::vector<int> timeouts;
     int shows = 0;
+    std::vector<bool> cursors_shown;
 
-    void show(const Screen&) override { ++shows; }
+    void show(const Screen& screen) override
+    {
+        ++shows;
+        cursors_shown.push_back(screen.cursor_shown);
+    }
     KeyRead read_keys(
         int timeout_ms, std::deque<int>& keys, const volatile std::sig_atomic_t&) override
     {
@@ -107,6 +112,21 @@ TEST_F(ConsoleTest, ReadLineBackspaceAtColumnOneReachesThePreviousRow)
     EXPECT_STREQ(line, "z");
     EXPECT_EQ(row(3).back(), 'z');
     EXPECT_EQ(row(4), "");
+}
+
+TEST_F(ConsoleTest, ReadLineShowsTheCursorWhileItReadsAndThenPutsItBack)
+{
+    show_cursor(false);
+    device.batches = { { 'a' }, { ENTER_KEY } };
+    char line[8];
+    read_line(line, sizeof line);
+    EXPECT_EQ(device.cursors_shown, (std::vector<bool> { true, true }));
+    EXPECT_FALSE(console_screen().cursor_shown);
+
+    show_cursor(true);
+    device.batches = { { ENTER_KEY } };
+    read_line(line, sizeof line);
+    EXPECT_TRUE(console_screen().cursor_shown);
 }
 
 TEST_F(ConsoleTest, StandardOutputAndColoursReachTheScreen)

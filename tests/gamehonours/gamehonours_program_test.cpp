@@ -267,13 +267,14 @@ TEST_F(Gamehonours, TakesOnlyTheSingleLettersAtTheClosingQuestion)
     result = run(to_question + "YES\nyes\n\n  n  \n");
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.screen, "");
-    result = run(to_question + "YES\n");
+    // The question is written again on an empty answer field, also where a long answer wrapped.
+    result = run(to_question + "YES\n" + std::string(30, 'Q') + "\nxy");
     EXPECT_EQ(result.exit_status, 2);
     EXPECT_EQ(screen_row(result.screen, 7), at_column(28, "(ASH)  Skater2, Sam"));
     EXPECT_EQ(screen_row(result.screen, 22), " DO YOU WISH TO DO ANOTHER GAME (Y/N)");
-    // The prompt is written again, and the new answer goes over the old one.
     EXPECT_EQ(screen_row(result.screen, 23),
-        " OR (S) FOR ANOTHER GAME WITH THE SAME DIRECTORY AND FILE? YES");
+        " OR (S) FOR ANOTHER GAME WITH THE SAME DIRECTORY AND FILE? xy");
+    EXPECT_EQ(screen_row(result.screen, 24), "");
 
     result = run(to_question + "y\n");
     EXPECT_EQ(screen_row(result.screen, 5), "What is the directory of the saved");

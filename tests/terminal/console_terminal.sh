@@ -12,8 +12,9 @@ expect_terminal_restored
 [ "$(cat "$WORK/status")" = 130 ] || fail "exit status $(cat "$WORK/status"), not 130"
 wait_for_text "^97 0 72 0 59 0 83 130 13$"
 
-# A window smaller than 80x25 gets a notice and keys typed there are dropped; the program keeps
-# its state and draws again when the window is large enough.
+# A window smaller than 80x25 gets a notice of its size and the size needed, wrapped to its width,
+# and keys typed there are dropped; the program keeps its state and draws again when the window is
+# large enough.
 tm kill-server
 SOCKET="$SOCKET-small"
 tm new-session -d -x 80 -y 25 -c "$WORK" "export TERM=tmux-256color; $BIN/key_echo; sleep 60"
@@ -21,9 +22,18 @@ sleep 0.3
 tm send-keys w
 wait_for_text "^119$"
 tm resize-window -x 60 -y 20
-wait_for_text "Please make this window at least 80 columns by 25 rows."
+wait_for_text "^This window is 60 columns by 20 rows\.$"
+wait_for_text "^Please make it at least 80 columns by 25 rows\.$"
 tm send-keys x
 sleep 0.3
+tm resize-window -x 30 -y 10
+wait_for_text "^This window is 30 columns by$"
+notice=$(tm capture-pane -p | sed '/^$/d')
+[ "$notice" = "$(printf '%s\n' "This window is 30 columns by" "10 rows." \
+    "Please make it at least 80" "columns by 25 rows.")" ] || fail "the notice at 30x10: $notice"
+tm resize-window -x 80 -y 24
+wait_for_text "^This window is 80 columns by 24 rows\.$"
+wait_for_text "^Please make it at least 80 columns by 25 rows\.$"
 tm resize-window -x 80 -y 25
 wait_for_text "^119$"
 tm send-keys y

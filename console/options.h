@@ -1,0 +1,70 @@
+// The command line of the three programs: their own options from a table, --help and --version
+// for all of them, and the arguments that are no options, left in their order for the program.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The exit status of a command line that the program cannot take.
+constexpr int EXIT_USAGE = 64;
+
+enum class OptionArgument {
+    none,
+    required, // --name=VALUE or --name VALUE
+    // --name=VALUE, or the next argument when it is no option ("-" counts as a value); long
+    // options only.
+    optional,
+};
+
+struct OptionSpec {
+    const char* name; // the long name, without "--"
+    char short_name; // 0 for none
+    OptionArgument argument;
+    const char* argument_name; // for the usage, e.g. "FILE"
+    const char* help; // one line for the usage
+    int id; // what the program gets back; above 0
+};
+
+struct ProgramOptions {
+    const char* program_name;
+    const char* synopsis; // what follows the name on the usage line
+    const char* summary; // a sentence or two under it
+    const OptionSpec* options;
+    std::size_t option_count;
+};
+
+struct GivenOption {
+    int id;
+    const char* argument; // nullptr when none was given
+};
+
+struct CommandLine {
+    std::vector<GivenOption> options; // in the order given
+    std::vector<const char*> operands; // the arguments that are no options, in their order
+};
+
+// Results of parse_command_line.
+constexpr int COMMAND_LINE_PARSED = 0; // run the program with it
+constexpr int COMMAND_LINE_ANSWERED = 1; // --help or --version was written on standard output
+constexpr int COMMAND_LINE_MISUSED = 2; // a message and the usage were written on standard error
+
+// Reads the arguments after the program's name. An argument that begins with '-' and is more than
+// "-" is an option ("--" ends them); every other argument is an operand, wherever it stands.
+int parse_command_line(
+    const ProgramOptions& program, int argc, char* const* argv, CommandLine& command_line);
+// Writes "PROGRAM: message" and the usage on standard error, for a command line that the table
+// allows but the program cannot take.
+void report_usage_error(const ProgramOptions& program, const char* message);
+// The exit status of a command line that was answered or misused.
+int command_line_exit_status(int parse_result);
+
+// True when the option was given; `argument` gets the argument of its last use.
+bool option_given(const CommandLine& command_line, int id, const char** argument = nullptr);
+// The operands joined by single blanks.
+std::string operand_text(const CommandLine& command_line);
+
+// The usage text that --help writes.
+std::string usage_text(const ProgramOptions& program);
+// The line that --version writes, e.g. "textedit (hockey file tools) 1.0".
+std::string version_line(const char* program_name);

@@ -1,0 +1,274 @@
+// Writing and reading the extra texts as a plain UTF-8 file (the form is described in text_file.h).
+#include "text_file.h"
+
+#include "catalogue.h"
+#include "dictionaries.h"
+#include "extra_text_store.h"
+#include "glyphs.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* FILE_HEADING
+    = "# The texts of textedit. NUMBER \"TEXT\" gives an item your own text, NUMBER game the\n"
+      "# game's own. TEXT is everything between the first and the last double quote of its "
+      "line.\n"
+      "# Items left out keep what they have. Lines beginning with # are comments.\n";
+constexpr const char* GAME_TEXT_MARK = "game";
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+// Far above any text number, so that a long run of digits still reads as a number of no item.
+constexpr int NUMBER_CAP = 99999;
+
+const char* group_name(std::uint8_t group)
+{
+    switch (group) {
+    case GOALS_GROUP:
+        return "goals";
+    case HITS_GROUP:
+        return "hits";
+    case FIGHTS_GROUP:
+        return "fights";
+    }
+    return "other";
+}
+
+// Every byte as the glyph that the console shows for it, so that no control byte gets out raw.
+void append_as_utf8(std::string& out, std::string_view cp437)
+{
+    for (const char byte : cp437)
+        append_utf8(out, cp437_glyph(static_cast<std::uint8_t>(byte)));
+}
+
+void append_quoted(std::string& out, std::string_view cp437)
+{
+    out += '"';
+    append_as_utf8(out, cp437);
+    out += '"';
+}
+
+void append_item(
+    std::string& file, const ExtraTextStore& store, const TextDictionaries& dictionaries, int slot)
+{
+    const TextItem& item = text_item(slot);
+    char heading[256];
+    std::snprintf(heading, sizeof heading, "\n# %d, %s: %s\n# game: ", item.number,
+        group_name(item.group), item.label);
+    file += heading;
+    TextBuffer game;
+    expand_game_text(dictionaries, item.number, game);
+    append_quoted(file, std::string_view(game.bytes, strnlen(game.bytes, sizeof game.bytes)));
+    file += '\n';
+    const int first = find_text_item(item.number);
+    if (first != slot) {
+        std::snprintf(heading, sizeof heading,
+            "# %d is also the number of \"%s\" above, which takes every text of it;\n"
+            "# this item always shows the game's own text.\n",
+            item.number, text_item(first).label);
+        file += heading;
+        return;
+    }
+    file += std::to_string(item.number);
+    file += ' ';
+    if (const char* text = store.text(slot))
+        append_quoted(file, text);
+    else
+        file += GAME_TEXT_MARK;
+    file += '\n';
+}
+
+bool is_blank(char character) { return character == ' ' || character == '\t'; }
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && is_blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && is_blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The UTF-8 character at the start of `text`: its length in bytes, or 0 when no well-formed
+// character starts there (an overlong form, a surrogate, a sequence cut short).
+std::size_t decode_utf8(std::string_view text, char32_t& character)
+{
+    const auto byte = [&text](std::size_t at) { return static_cast<std::uint8_t>(text[at]); };
+    const std::uint8_t first = byte(0);
+    std::size_t length = 0;
+    char32_t smallest = 0;
+    if (first < 0x80)
+        length = 1;
+    else if (first >= 0xC2 && first <= 0xDF)
+        length = 2, smallest = 0x80, character = first & 0x1F;
+    else if (first >= 0xE0 && first <= 0xEF)
+        length = 3, smallest = 0x800, character = first & 0x0F;
+    else if (first >= 0xF0 && first <= 0xF4)
+        length = 4, smallest = 0x10000, character = first & 0x07;
+    if (length == 0 || length > text.size())
+        return 0;
+    if (length == 1) {
+        character = first;
+        return 1;
+    }
+    for (std::size_t at = 1; at < length; ++at) {
+        if ((byte(at) & 0xC0) != 0x80)
+            return 0;
+        character = character << 6 | (byte(at) & 0x3F);
+    }
+    if (character < smallest || character > 0x10FFFF
+        || (character >= 0xD800 && character <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+std::string code_point_name(char32_t character)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(character));
+    return name;
+}
+
+// The code page 437 form of a UTF-8 text, or the reason why it has none.
+bool to_cp437(std::string_view utf8, std::string& cp437, std::string& fault)
+{
+    cp437.clear();
+    while (!utf8.empty()) {
+        char32_t character = 0;
+        const std::size_t length = decode_utf8(utf8, character);
+        if (length == 0) {
+            fault = "the text is not valid UTF-8";
+            return false;
+        }
+        utf8.remove_prefix(length);
+        if (character < 0x20 || character == 0x7F) {
+            fault
+                = code_point_name(character) + " is a control character, which a text cannot hold";
+            return false;
+        }
+        const int code = cp437_from_unicode(character);
+        if (code < 0) {
+            fault = code_point_name(character) + " is not a character of code page 437";
+            return false;
+        }
+        if (code < 32) {
+            fault = code_point_name(character) + " stands for the control code "
+                + std::to_string(code) + ", which a text cannot hold";
+            return false;
+        }
+        cp437 += static_cast<char>(code);
+    }
+    if (cp437.size() > LONGEST_STORED_TEXT) {
+        fault = "the text is longer than 65,534 characters";
+        return false;
+    }
+    return true;
+}
+
+struct Reader {
+    TextFileContents contents;
+    int given_on[TEXT_ITEM_COUNT] = {}; // the line that gave each slot, 0 for none yet
+};
+
+void fault(Reader& reader, int line, std::string message)
+{
+    reader.contents.errors.push_back({ line, std::move(message) });
+}
+
+std::string_view leading_digits(std::string_view line)
+{
+    std::size_t count = 0;
+    while (count < line.size() && line[count] >= '0' && line[count] <= '9')
+        ++count;
+    return line.substr(0, count);
+}
+
+// The value of a run of digits, capped.
+int number_of(std::string_view digits)
+{
+    int number = 0;
+    for (const char digit : digits)
+        number = std::min(number * 10 + (digit - '0'), NUMBER_CAP);
+    return number;
+}
+
+void read_item_line(Reader& reader, std::string_view line, int line_number)
+{
+    const std::string digits(leading_digits(line));
+    const int number = number_of(digits);
+    line.remove_prefix(digits.size());
+    const std::string_view value = trimmed(line);
+    const bool separated = !line.empty() && is_blank(line.front());
+    const bool game_text = value == GAME_TEXT_MARK;
+    const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
+    if (digits.empty() || !separated || (!game_text && !quoted)) {
+        fault(reader, line_number,
+            "expected a comment, or a text number followed by game or by a text in double "
+            "quotes");
+        return;
+    }
+    const int slot
+        = number > INT16_MAX ? NO_TEXT_ITEM : find_text_item(static_cast<std::int16_t>(number));
+    if (slot == NO_TEXT_ITEM) {
+        fault(reader, line_number, "no item has the text number " + digits);
+        return;
+    }
+    if (reader.given_on[slot] != 0) {
+        fault(reader, line_number,
+            "the text number " + digits + " was given on line "
+                + std::to_string(reader.given_on[slot]) + " already");
+        return;
+    }
+    reader.given_on[slot] = line_number;
+    TextFileItem item { slot, game_text, {} };
+    std::string why;
+    if (!game_text && !to_cp437(value.substr(1, value.size() - 2), item.text, why)) {
+        fault(reader, line_number, why);
+        return;
+    }
+    reader.contents.items.push_back(std::move(item));
+}
+
+}
+
+std::string write_text_file(const ExtraTextStore& store, const TextDictionaries& dictionaries)
+{
+    std::string file = FILE_HEADING;
+    for (int slot = 0; slot < TEXT_ITEM_COUNT; ++slot)
+        append_item(file, store, dictionaries, slot);
+    return file;
+}
+
+TextFileContents read_text_file(std::string_view file)
+{
+    if (file.starts_with(BYTE_ORDER_MARK))
+        file.remove_prefix(BYTE_ORDER_MARK.size());
+    Reader reader;
+    int line_number = 0;
+    while (!file.empty()) {
+        const std::size_t end = file.find('\n');
+        std::string_view line = file.substr(0, end);
+        file.remove_prefix(end == std::string_view::npos ? file.size() : end + 1);
+        ++line_number;
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        const std::string_view content = trimmed(line);
+        if (content.empty() || content.front() == '#')
+            continue;
+        read_item_line(reader, content, line_number);
+    }
+    return std::move(reader.contents);
+}
+
+bool apply_text_file(const TextFileContents& contents, ExtraTextStore& store)
+{
+    for (const TextFileItem& item : contents.items) {
+        if (item.game_text)
+            store.clear_text(item.slot);
+        else if (!store.put_text(item.slot, item.text))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,17 @@
+// textedit's runs without the screen: every text written to a plain file, and such a file read
+// back into XTRATEXT.DAT. Messages go to standard error.
+#pragma once
+
+class ExtraTextStore;
+struct TextDictionaries;
+
+// The exit status of a run that could not do its work; nothing was written then.
+constexpr int EXIT_TEXT_FILE_FAILED = 1;
+
+// Writes the text file of every item to `path`, or to standard output when it is nullptr or "-";
+// returns the exit status.
+int export_texts(ExtraTextStore& store, TextDictionaries& dictionaries, const char* path);
+// Reads the text file at `path` ("-" for standard input), puts its items into the store and
+// saves XTRATEXT.DAT as the editor does; on any fault reports it and writes nothing. Returns the
+// exit status.
+int import_texts(ExtraTextStore& store, TextDictionaries& dictionaries, const char* path);
