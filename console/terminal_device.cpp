@@ -16,7 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -29,6 +31,10 @@ constexpr short CURSES_COLORS[8] = { COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR
 
 constexpr int POLL_MS = 100;
 constexpr std::size_t NOTICE_SIZE = 96;
+// A row is shifted by at most this many cells, which covers a few keys typed ahead.
+constexpr int MAX_SHIFT_PLACES = 8;
+// What a shift's own sequence and the cursor's move to it cost, counted in cells redrawn.
+constexpr int SHIFT_COST = 8;
 
 enum class ColorMode { none, eight, sixteen };
 
@@ -70,6 +76,22 @@ constexpr DescribedKey DESCRIBED_KEYS[] = {
     { "kbs", BACKSPACE_KEY },
 };
 
+// The terminal's ways of moving the rest of a row sideways from the cursor, which stays where it
+// is: inserting blanks (the cells pushed past the right edge are lost) or deleting cells (blanks
+// come in at the right edge). nullptr for a way the terminal lacks.
+struct RowShifting {
+    const char* insert_cells = nullptr;
+    const char* insert_cell = nullptr;
+    const char* delete_cells = nullptr;
+    const char* delete_cell = nullptr;
+};
+
+// Cells from column on (counted from 0) moved by places: right when positive, left when negative.
+struct RowShift {
+    int column = 0;
+    int places = 0;
+};
+
 class TerminalDevice : public ConsoleDevice {
 public:
     explicit TerminalDevice(const char* program_name)
@@ -85,8 +107,11 @@ public:
 private:
     void enter();
     void describe_keys();
+    void describe_shifting();
     void start_colors();
     void draw();
+    void shift_rows();
+    RowShift best_shift(int row) const;
     void draw_notice();
     void redraw_resized();
     void put_cell(int row, int column, const Cell& cell);
@@ -97,6 +122,7 @@ private:
     const char* program;
     SCREEN* terminal = nullptr;
     ColorMode colors = ColorMode::none;
+    RowShifting shifting {};
     bool pair_ready[129] = {};
     // With 8 colours the pairs are given out as the screen needs them; -1 for none yet.
     short eight_pairs[8][8] = {};
@@ -157,6 +183,7 @@ void TerminalDevice::enter()
     keypad(stdscr, FALSE);
     meta(stdscr, TRUE);
     describe_keys();
+    describe_shifting();
     start_colors();
     bells_sounded = latest.bells;
     drawn_valid = false;
@@ -170,6 +197,22 @@ void TerminalDevice::describe_keys()
         if (const char* bytes = capability_string(described.capability))
             describe_key(decoder, bytes, described.key);
     }
+}
+
+// The one-cell forms are left out where the terminal has an insert or a delete mode: they may work
+// only inside it. A terminal that must not move its cursor in colour, or whose attributes take up
+// cells, is redrawn cell by cell.
+void TerminalDevice::describe_shifting()
+{
+    shifting = RowShifting {};
+    if (tigetflag("msgr") <= 0 || tigetnum("xmc") > 0)
+        return;
+    shifting.insert_cells = capability_string("ich");
+    shifting.delete_cells = capability_string("dch");
+    if (capability_string("smir") == nullptr)
+        shifting.insert_cell = capability_string("ich1");
+    if (capability_string("smdc") == nullptr)
+        shifting.delete_cell = capability_string("dch1");
 }
 
 // 16 colours need 128 pairs. With 8 colours the 64 combinations need 64 pairs, and pair 0, the
@@ -273,6 +316,54 @@ void TerminalDevice::put_cell(int row, int column, const Cell& cell)
     mvadd_wch(row - 1, column - 1, &character);
 }
 
+bool can_insert(const RowShifting& shifting)
+{
+    return shifting.insert_cells != nullptr || shifting.insert_cell != nullptr;
+}
+
+bool can_delete(const RowShifting& shifting)
+{
+    return shifting.delete_cells != nullptr || shifting.delete_cell != nullptr;
+}
+
+// The terminal's sequence for a shift at the cursor; empty when it has none.
+std::string shift_sequence(const RowShifting& shifting, int places)
+{
+    const int count = std::abs(places);
+    const char* cells = places > 0 ? shifting.insert_cells : shifting.delete_cells;
+    const char* cell = places > 0 ? shifting.insert_cell : shifting.delete_cell;
+    std::string sequence;
+    if (cells != nullptr) {
+        if (const char* expanded = tiparm(cells, count))
+            sequence = expanded;
+    } else if (cell != nullptr) {
+        for (int i = 0; i < count; ++i)
+            sequence += cell;
+    }
+    return sequence;
+}
+
+// Shifts a row of curses' copy of the terminal's screen, as read into cells (COLS of them and an
+// end mark), as the terminal shifts it. The cells that the shift leaves behind hold what no screen
+// draws, so curses draws them afresh.
+void shift_known_row(int y, RowShift shift, std::vector<cchar_t>& cells)
+{
+    const auto start = cells.begin() + shift.column;
+    const auto end = cells.begin() + COLS;
+    const int places = std::abs(shift.places);
+    cchar_t unknown;
+    const wchar_t blank[2] = { L' ', L'\0' };
+    setcchar(&unknown, blank, A_INVIS | A_PROTECT, 0, nullptr);
+    if (shift.places > 0) {
+        std::copy_backward(start, end - places, end);
+        std::fill(start, start + places, unknown);
+    } else {
+        std::copy(start + places, end, start);
+        std::fill(end - places, end, unknown);
+    }
+    mvwadd_wchnstr(curscr, y, 0, cells.data(), COLS);
+}
+
 // Writes the text from the row given, broken at blanks to the window's width (a word wider than
 // the window where the window ends); returns the row after it. Rows below the window are left out.
 int draw_wrapped(int row, std::string_view text)
@@ -310,6 +401,77 @@ void TerminalDevice::draw_notice()
     drawn_valid = false;
 }
 
+// The shift of a row that leaves the fewest cells to draw, when that saves more than the shift
+// costs; places 0 otherwise. The cells that a shift leaves behind count as cells to draw.
+RowShift TerminalDevice::best_shift(int row) const
+{
+    const auto wanted = [&](int column) { return cell_at(latest, row, column + 1); };
+    const auto shown = [&](int column) { return cell_at(drawn, row, column + 1); };
+    int first = 0;
+    while (first < SCREEN_COLUMNS && wanted(first) == shown(first))
+        ++first;
+    int differing = 0;
+    for (int column = first; column < SCREEN_COLUMNS; ++column)
+        differing += wanted(column) != shown(column) ? 1 : 0;
+    RowShift best { first, 0 };
+    int best_cost = differing - SHIFT_COST;
+    for (int places = 1; places <= MAX_SHIFT_PLACES && first + places < SCREEN_COLUMNS; ++places) {
+        if (can_insert(shifting)) {
+            int cost = places;
+            for (int column = first + places; column < SCREEN_COLUMNS && cost < best_cost; ++column)
+                cost += wanted(column) != shown(column - places) ? 1 : 0;
+            if (cost < best_cost) {
+                best = RowShift { first, places };
+                best_cost = cost;
+            }
+        }
+        if (can_delete(shifting)) {
+            int cost = places;
+            for (int column = first; column < SCREEN_COLUMNS - places && cost < best_cost; ++column)
+                cost += wanted(column) != shown(column + places) ? 1 : 0;
+            if (cost < best_cost) {
+                best = RowShift { first, -places };
+                best_cost = cost;
+            }
+        }
+    }
+    return best;
+}
+
+// A row whose cells moved sideways (a character typed or removed early in a text moves every line
+// after it) is shifted by the terminal, for a few bytes instead of a row of cells; curses then
+// draws what still differs from its copy of the terminal's screen, shifted to match. mvcur and
+// putp write through stdio, past curses' own buffer, so this goes out whole before curses draws.
+void TerminalDevice::shift_rows()
+{
+    if (!can_insert(shifting) && !can_delete(shifting))
+        return;
+    int known_y = 0;
+    int known_x = 0;
+    getyx(curscr, known_y, known_x);
+    // Where the cursor stands is not known before the first move, which therefore addresses it.
+    int cursor_y = -1;
+    int cursor_x = -1;
+    std::vector<cchar_t> row(static_cast<std::size_t>(COLS) + 1);
+    for (int y = 0; y < SCREEN_ROWS; ++y) {
+        const RowShift shift = best_shift(y + 1);
+        if (shift.places == 0)
+            continue;
+        const std::string sequence = shift_sequence(shifting, shift.places);
+        if (sequence.empty() || mvwin_wchnstr(curscr, y, 0, row.data(), COLS) == ERR)
+            continue;
+        if (mvcur(cursor_y, cursor_x, y, shift.column) == ERR)
+            break;
+        cursor_y = y;
+        cursor_x = shift.column;
+        putp(sequence.c_str());
+        shift_known_row(y, shift, row);
+    }
+    wmove(curscr, known_y, known_x);
+    if (cursor_y >= 0)
+        std::fflush(stdout);
+}
+
 void TerminalDevice::draw()
 {
     if (LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS) {
@@ -320,6 +482,8 @@ void TerminalDevice::draw()
         erase();
         notice_shown = false;
     }
+    if (drawn_valid)
+        shift_rows();
     for (int row = 1; row <= SCREEN_ROWS; ++row)
         for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
             const Cell& cell = cell_at(latest, row, column);

@@ -1,9 +1,10 @@
 // Counts the bytes that textedit writes to a real terminal for one keystroke in the line editor, on
 // a text of 4,000 characters: an overwritten character, the Right arrow, and a character inserted
 // at the start, which moves every shown line by one place. The program runs on a pseudo-terminal of
-// 80x25 as xterm-256color; after each key the output is read until it has been quiet for a while.
+// 80x25 as the terminal type given; after each key the output is read until it has been quiet for a
+// while.
 //
-//   keystroke_bytes TEXTEDIT FOLDER    (FOLDER holds the sample files; XTRATEXT.DAT is written
+//   keystroke_bytes TEXTEDIT FOLDER TERM    (FOLDER holds the sample files; XTRATEXT.DAT is written
 //   there)
 #include <pty.h>
 
@@ -24,7 +25,7 @@ constexpr int QUIET_MS = 250;
 constexpr int REPEATS = 8;
 constexpr std::size_t TEXT_LENGTH = 4000;
 
-// Keys as xterm sends them with the keypad in application mode.
+// Keys as xterm and tmux send them with the keypad in application mode.
 const std::string RIGHT_KEY = "\x1bOC";
 const std::string LEFT_KEY = "\x1bOD";
 const std::string INSERT_KEY = "\x1b[2~";
@@ -116,8 +117,8 @@ void report(const Figure& figure)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: keystroke_bytes TEXTEDIT FOLDER\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: keystroke_bytes TEXTEDIT FOLDER TERM\n");
         return 2;
     }
     if (!write_extra_texts(argv[2])) {
@@ -135,7 +136,7 @@ int main(int argc, char** argv)
     if (child == 0) {
         if (chdir(argv[2]) != 0)
             _exit(126);
-        setenv("TERM", "xterm-256color", 1);
+        setenv("TERM", argv[3], 1);
         execl(argv[1], argv[1], static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -148,6 +149,7 @@ int main(int argc, char** argv)
         kill(child, SIGTERM);
         return 1;
     }
+    std::printf("TERM=%s\n", argv[3]);
     std::printf("opening: menu %zu bytes, goal list %zu, editor on %zu characters %zu\n", menu,
         chooser, TEXT_LENGTH, editor);
 
@@ -160,7 +162,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < 2 * REPEATS; ++i)
         send(LEFT_KEY);
     send(INSERT_KEY);
-    Figure insert { "inserted character at the start", 2000, {} };
+    Figure insert { "inserted character at the start", 600, {} };
     for (int i = 0; i < REPEATS; ++i) {
         insert.bytes.push_back(send(std::string(1, static_cast<char>('a' + i))));
         send(LEFT_KEY);

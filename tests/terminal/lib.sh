@@ -33,9 +33,9 @@ start_pane() {
 # its terminal colour (0 to f; "-" the default, "?" another, "_" for a blank's text), its
 # background, and "r" in reverse video, "R" bold and in reverse video, "." otherwise. Bold text
 # in colours 0 to 7 counts as the bright colour, as an 8-colour terminal shows it. Attributes
-# carry on from cell to cell and row to row.
+# carry on from cell to cell and row to row. Arguments go to capture-pane (-N: trailing blanks too).
 pane_colours() {
-    tm capture-pane -p -e | perl -e '
+    tm capture-pane -p -e "$@" | perl -e '
         my ($fg, $bg, $bold, $reverse) = (-1, -1, 0, 0);
         sub digit { my $n = shift; return $n < 0 ? "-" : $n < 16 ? sprintf("%x", $n) : "?" }
         while (my $line = <STDIN>) {
@@ -80,10 +80,12 @@ pane_colours() {
 
 # Fails unless every row of the pane that a Perl pattern matches, as "ROW:TEXT" with rows counted
 # from 1, has its characters in one terminal colour (blanks aside) on one background, without
-# reverse video. Colours as pane_colours gives them: "c" is 12, bright blue.
+# reverse video. Colours as pane_colours gives them: "c" is 12, bright blue. Further arguments go
+# to pane_colours.
 expect_row_colours() {
     local pattern=$1 text=$2 background=$3 what=$4
-    pane_colours >"$WORK/colours"
+    shift 4
+    pane_colours "$@" >"$WORK/colours"
     perl -e '
         my ($pattern, $text, $background, $file) = @ARGV;
         open(my $in, "<", $file) or die;
