@@ -1,30 +1,111 @@
 // gamehonours: lists the saved games of the hockey game, rates the players of the game the user
-// picks and names its three stars.
+// picks and names its three stars; or, with an option, prints a file's games, stars or ratings for
+// a script.
 #include "console.h"
 #include "dialogue.h"
 #include "options.h"
+#include "reports.h"
 #include "three_stars.h"
 
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr int CHECK_OPTION = 1;
+constexpr int LIST_OPTION = 2;
+constexpr int STARS_OPTION = 3;
+constexpr int RATINGS_OPTION = 4;
+constexpr int FORMAT_OPTION = 5;
 
 constexpr OptionSpec OPTIONS[] = {
     { "check", 0, OptionArgument::none, nullptr, "show every player's data first, as /CHECK does",
         CHECK_OPTION },
+    { "list", 0, OptionArgument::required, "FILE",
+        "print every game of FILE: number, visitors, home, description", LIST_OPTION },
+    { "stars", 0, OptionArgument::required, "FILE",
+        "print the three stars of each GAME named, or of every game of FILE", STARS_OPTION },
+    { "ratings", 0, OptionArgument::required, "FILE",
+        "print every rated player of GAME: his figures and his rating", RATINGS_OPTION },
+    { "format", 0, OptionArgument::required, "FORMAT",
+        "text (aligned columns, the default), csv or json", FORMAT_OPTION },
 };
 
 constexpr ProgramOptions PROGRAM = {
     "gamehonours",
-    "[--check | /CHECK]",
-    "Rates the players of a saved game and names its three stars.",
+    "[--check | /CHECK]\n"
+    "   or: gamehonours --list FILE | --stars FILE [GAME...] | --ratings FILE GAME\n"
+    "                   [--format text|csv|json]",
+    "Rates the players of a saved game and names its three stars. Without --list, --stars or\n"
+    "--ratings it runs the dialogue.",
     OPTIONS,
     std::size(OPTIONS),
 };
 
+int usage_error(const std::string& message)
+{
+    report_usage_error(PROGRAM, message.c_str());
+    return EXIT_USAGE;
 }
+
+bool is_report_option(int id)
+{
+    return id == LIST_OPTION || id == STARS_OPTION || id == RATINGS_OPTION;
+}
+
+// One of --list, --stars and --ratings, with its GAME operands and the format.
+int run_report(const CommandLine& command_line)
+{
+    int report = 0;
+    std::string file;
+    int reports_given = 0;
+    for (const GivenOption& option : command_line.options) {
+        if (!is_report_option(option.id))
+            continue;
+        report = option.id;
+        file = option.argument;
+        ++reports_given;
+    }
+    if (reports_given != 1)
+        return usage_error("give one of --list, --stars and --ratings, once");
+    if (option_given(command_line, CHECK_OPTION))
+        return usage_error("--check goes with the dialogue, not with --list, --stars or --ratings");
+    ReportFormat format = ReportFormat::text;
+    const char* format_name = nullptr;
+    if (option_given(command_line, FORMAT_OPTION, &format_name)
+        && !parse_report_format(format_name, format))
+        return usage_error(
+            std::string("unknown format \"") + format_name + "\": give text, csv or json");
+    std::vector<std::string> games;
+    for (const char* operand : command_line.operands) {
+        int number = 0;
+        if (!parse_whole_number(operand, number))
+            return usage_error(std::string("a GAME is a game number, not \"") + operand + "\"");
+        games.emplace_back(operand);
+    }
+    if (report == LIST_OPTION) {
+        if (!games.empty())
+            return usage_error("--list takes no GAME");
+        return report_games(file, format);
+    }
+    if (report == STARS_OPTION)
+        return report_stars(file, games, format);
+    if (games.size() != 1)
+        return usage_error("--ratings takes one GAME");
+    return report_ratings(file, games.front(), format);
+}
+
+bool report_asked(const CommandLine& command_line)
+{
+    for (const GivenOption& option : command_line.options) {
+        if (is_report_option(option.id) || option.id == FORMAT_OPTION)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -32,6 +113,9 @@ int main(int argc, char** argv)
     const int parsed = parse_command_line(PROGRAM, argc, argv, command_line);
     if (parsed != COMMAND_LINE_PARSED)
         return command_line_exit_status(parsed);
+    // The reports are for scripts: they start no console and leave no last screen.
+    if (report_asked(command_line))
+        return run_report(command_line);
     // The DOS switch is read from the arguments that are no options, as DOS read its command line.
     const bool check_mode = option_given(command_line, CHECK_OPTION)
         || check_switch_given(operand_text(command_line));

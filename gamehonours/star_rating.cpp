@@ -167,7 +167,8 @@ Stars select_stars(const GamePlayers& players)
     Stars stars;
     for (std::size_t i = 0; i < places.size(); ++i) {
         if (places[i].taken)
-            stars[i] = Star { true, *places[i].display_name, *places[i].team_code };
+            stars[i]
+                = Star { true, *places[i].display_name, *places[i].team_code, places[i].score };
     }
     return stars;
 }

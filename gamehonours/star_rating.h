@@ -12,6 +12,7 @@ struct Star {
     bool taken = false; // false when the game had too few players for this place
     std::string display_name;
     std::string team_code;
+    float rating = 0; // the rating that won the place
 };
 
 // Places 1, 2 and 3: the first, second and third star.

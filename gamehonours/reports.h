@@ -1,0 +1,42 @@
+// The runs of gamehonours for scripts and league sites: the games of a saved-game file, their
+// stars and the ratings of one game, written on standard output as aligned text, CSV or JSON. They
+// read no key and draw no screen.
+#pragma once
+
+#include "game_path.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class ReportFormat { text, csv, json };
+
+// "text", "csv" or "json"; false for any other name.
+bool parse_report_format(std::string_view name, ReportFormat& format);
+
+// A saved-game file named on the command line as a game path: what stands before its last "/" or
+// "\" is the directory answer ("/" itself for a file in the root), the rest the file name answer;
+// a bare name is in the current directory.
+GamePath command_line_game_path(std::string_view file);
+
+// A rating in the shortest decimal form that reads back as the same single-precision value.
+std::string rating_text(float rating);
+
+// Each report returns its exit status: 0, or 1 when the file cannot be opened or read, holds no
+// such game, or the output cannot be written, with a message on standard error. Text and CSV
+// written before a failure end with a whole line; JSON is written only once all of it is ready.
+
+// Every game: its number, the visitors, the home team and the description.
+int report_games(const std::string& file, ReportFormat format);
+// The games are named by whole numbers (parse_whole_number), which the caller has checked.
+
+// The stars of the games named, in that order, or of every game of the file when none is named.
+int report_stars(
+    const std::string& file, const std::vector<std::string>& games, ReportFormat format);
+// The stars of every game of a file already open, which had `size` bytes when it was opened; one
+// that ends before that counts as damaged. `file` names it in messages.
+int report_every_star(
+    const std::string& file, int descriptor, std::uint64_t size, ReportFormat format);
+// Every rated player of one game, goalies first: the figures his rating takes and the rating.
+int report_ratings(const std::string& file, const std::string& game, ReportFormat format);

@@ -1,0 +1,80 @@
+// The pieces of the reports that the whole program cannot show: how a FILE maps to a game path,
+// the form of a rating, and a file that fails while every game of it is rated.
+#include "reports.h"
+
+#include "files.h"
+#include "game_records.h"
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <fcntl.h>
+#include <limits>
+#include <unistd.h>
+
+TEST(CommandLineGamePath, SplitsTheFileIntoTheDialoguesTwoAnswers)
+{
+    struct Case {
+        const char* file;
+        const char* text;
+        std::size_t directory_length;
+    };
+    const Case cases[] = {
+        { "GAMEFILE.DAT", "\\GAMEFILE.DAT", 0 },
+        { "games/G.DAT", "games\\G.DAT", 5 },
+        { "a\\b\\G.DAT", "a\\b\\G.DAT", 3 },
+        { "/G.DAT", "/\\G.DAT", 1 },
+        { "~/G.DAT", "~\\G.DAT", 1 },
+    };
+    for (const Case& c : cases) {
+        const GamePath path = command_line_game_path(c.file);
+        EXPECT_EQ(path.text, c.text) << c.file;
+        EXPECT_EQ(path.directory_length, c.directory_length) << c.file;
+    }
+}
+
+TEST(RatingText, IsTheShortestFormThatReadsBackAsTheSameFloat)
+{
+    const float values[] = { 13.8272f, -24.1024568f, 0.1f, 1e-7f, 16777217.0f, 0.0f,
+        std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(),
+        std::nextafter(1.0f, 2.0f) };
+    for (const float value : values) {
+        const std::string text = rating_text(value);
+        float back = 0;
+        const auto result = std::from_chars(text.data(), text.data() + text.size(), back);
+        EXPECT_EQ(result.ptr, text.data() + text.size()) << text;
+        EXPECT_EQ(back, value) << text;
+    }
+    EXPECT_EQ(rating_text(0.1f), "0.1");
+    EXPECT_EQ(rating_text(std::nextafter(1.0f, 2.0f)), "1.0000001");
+}
+
+TEST(ReportEveryStar, KeepsTheWholeLinesWrittenBeforeTheFileFails)
+{
+    ScratchDirectory folder;
+    std::vector<Bytes> records(40, plain_game("Game"));
+    write_file(folder / "G.DAT", file_of(records));
+    const std::uint64_t size = 40 * RECORD_SIZE;
+    for (const ReportFormat format : { ReportFormat::text, ReportFormat::json }) {
+        FileHandle file(::open((folder / "G.DAT").c_str(), O_RDONLY));
+        ASSERT_TRUE(file);
+        // The file shrinks to 20 games after it was opened: the second run of games fails.
+        std::filesystem::resize_file(folder / "G.DAT", 20 * RECORD_SIZE);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = report_every_star("G.DAT", file.get(), size, format);
+        const std::string output = testing::internal::GetCapturedStdout();
+        const std::string error = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(error, "gamehonours: G.DAT: damaged file or bad file read\n");
+        if (format == ReportFormat::json) {
+            EXPECT_EQ(output, "");
+        } else {
+            EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1 + 16 * 3);
+            EXPECT_TRUE(output.ends_with("\n"));
+        }
+        write_file(folder / "G.DAT", file_of(records));
+    }
+}
