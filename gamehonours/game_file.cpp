@@ -1,43 +1,26 @@
-// Reading the saved-game file. The game list maps the file and copies out only the description and
-// the team names of each record, dropping the pages behind it as it goes: a season's file runs to
-// hundreds of megabytes, and most of every record is player statistics that the list never reads.
-// A long list is read by several threads at once, each over its own run of records.
+// Reading the saved-game file. The game list reads the first 5,176 bytes of each record, up to the
+// end of the second team's name, and keeps only the description and the team names: a season's
+// file runs to hundreds of megabytes, and the rest of every record is player statistics that the
+// list never reads. Each record is one read call into a buffer of the reader's own, and a long
+// list is read by several threads at once; nothing of the file is mapped, so a large file needs
+// no more address space than a small one.
 #include "game_file.h"
 
 #include "files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cerrno>
-#include <csetjmp>
-#include <csignal>
 #include <cstring>
-#include <system_error>
+#include <exception>
+#include <functional>
 #include <thread>
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// The fields of the list, and where each goes in the packed copy of them.
-struct ListField {
-    std::size_t at;
-    std::size_t width;
-    std::size_t packed_at;
-};
-
-constexpr ListField LIST_FIELDS[] = {
-    { DESCRIPTION_AT, DESCRIPTION_WIDTH, 0 },
-    { FIRST_TEAM_AT + TEAM_NAME_1_AT, TEAM_NAME_WIDTH, 40 },
-    { FIRST_TEAM_AT + TEAM_NAME_2_AT, TEAM_NAME_WIDTH, 53 },
-    { SECOND_TEAM_AT + TEAM_NAME_1_AT, TEAM_NAME_WIDTH, 66 },
-    { SECOND_TEAM_AT + TEAM_NAME_2_AT, TEAM_NAME_WIDTH, 79 },
-};
-constexpr std::size_t PACKED_SIZE = 92;
-static_assert(PACKED_SIZE == DESCRIPTION_WIDTH + 4 * TEAM_NAME_WIDTH);
-static_assert(SECOND_TEAM_AT + TEAM_NAME_2_AT + TEAM_NAME_WIDTH == LIST_BYTES);
 
 // Opens for reading only, and only a regular file: a FIFO, a device or a directory counts as a file
 // that cannot be opened, and is never waited on.
@@ -72,110 +55,78 @@ long long read_at(int descriptor, std::uint8_t* buffer, std::size_t length, std:
     return static_cast<long long>(done);
 }
 
-// A bus error while the mapping is read means that the file shrank under us or that the disk
-// failed: the read fails, the program does not. The signal comes to the thread that touched the
-// page, so each reader keeps its own way back.
-thread_local sigjmp_buf bus_error_jump;
-thread_local volatile std::sig_atomic_t bus_error_armed = 0;
+static_assert(DESCRIPTION_AT + DESCRIPTION_WIDTH <= LIST_BYTES
+    && FIRST_TEAM_AT + TEAM_NAME_2_AT + TEAM_NAME_WIDTH <= LIST_BYTES
+    && SECOND_TEAM_AT + TEAM_NAME_2_AT + TEAM_NAME_WIDTH <= LIST_BYTES);
 
-void leave_on_bus_error(int)
-{
-    if (bus_error_armed)
-        siglongjmp(bus_error_jump, 1);
-    // Not one of our reads: the default action, when the faulting access is made again.
-    struct sigaction fallback { };
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    ::sigaction(SIGBUS, &fallback, nullptr);
-}
-
-// Copies the list fields of one record, cut at `present` bytes, packed into `packed` (zeroed by
-// the caller). Nothing in this frame needs destroying, so the jump back from the handler is safe.
-bool copy_list_fields(const std::uint8_t* record, std::size_t present, std::uint8_t* packed)
-{
-    if (sigsetjmp(bus_error_jump, 0) != 0) {
-        bus_error_armed = 0;
-        return false;
-    }
-    bus_error_armed = 1;
-    for (const ListField& field : LIST_FIELDS) {
-        if (field.at >= present)
-            break;
-        std::memcpy(
-            packed + field.packed_at, record + field.at, std::min(field.width, present - field.at));
-    }
-    bus_error_armed = 0;
-    return true;
-}
-
-GameListEntry decode_list_entry(const std::uint8_t* packed)
+// The list's fields of a record's first LIST_BYTES bytes.
+GameListEntry decode_list_entry(const std::uint8_t* record)
 {
     GameListEntry entry;
-    entry.description.assign(packed + LIST_FIELDS[0].packed_at);
-    entry.first_team_1.assign(packed + LIST_FIELDS[1].packed_at);
-    entry.first_team_2.assign(packed + LIST_FIELDS[2].packed_at);
-    entry.second_team_1.assign(packed + LIST_FIELDS[3].packed_at);
-    entry.second_team_2.assign(packed + LIST_FIELDS[4].packed_at);
+    entry.description.assign(record + DESCRIPTION_AT);
+    entry.first_team_1.assign(record + FIRST_TEAM_AT + TEAM_NAME_1_AT);
+    entry.first_team_2.assign(record + FIRST_TEAM_AT + TEAM_NAME_2_AT);
+    entry.second_team_1.assign(record + SECOND_TEAM_AT + TEAM_NAME_1_AT);
+    entry.second_team_2.assign(record + SECOND_TEAM_AT + TEAM_NAME_2_AT);
     return entry;
 }
 
-// Each reader drops the pages it has read every so often, so that a long file never takes more
-// memory than this per reader.
-constexpr std::uint64_t RELEASE_STEP = std::uint64_t { 768 } << 10;
-
-std::uint64_t page_start(std::uint64_t offset)
+// Reads the entries of records first to end - 1 (from 0) of a file of `size` bytes into `list`,
+// which holds empty entries for them; records the file ends before stay empty. One read of the
+// list's bytes of a record, the game block between them included, costs less than a read of each
+// field: a read call costs more than the 4,528 bytes it copies in vain.
+int read_list_run(int descriptor, std::uint64_t size, int first, int end, GameListEntry* list)
 {
-    const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    return offset - offset % page;
-}
-
-// Reads the entries of records first to end - 1 (from 0) of a file of `size` bytes into
-// `entries`, which holds empty entries for them; records the file ends before stay empty.
-int read_list_part(int descriptor, std::uint64_t size, int first, int end, GameListEntry* entries)
-{
-    const std::uint64_t begin = static_cast<std::uint64_t>(first) * RECORD_SIZE;
-    const std::uint64_t limit
-        = std::min<std::uint64_t>(size, static_cast<std::uint64_t>(end) * RECORD_SIZE);
-    if (begin >= limit)
-        return GAME_FILE_OK;
-    const std::uint64_t map_at = page_start(begin);
-    void* map = ::mmap(
-        nullptr, limit - map_at, PROT_READ, MAP_PRIVATE, descriptor, static_cast<off_t>(map_at));
-    if (map == MAP_FAILED)
-        return GAME_FILE_READ_FAILED;
-    // The mapping starts at file offset map_at.
-    auto* mapped = static_cast<std::uint8_t*>(map);
-    ::madvise(map, limit - map_at, MADV_SEQUENTIAL);
-
-    int result = GAME_FILE_OK;
-    std::uint64_t released = map_at;
+    std::array<std::uint8_t, LIST_BYTES> bytes;
     for (int n = first; n < end; ++n) {
         const std::uint64_t at = static_cast<std::uint64_t>(n) * RECORD_SIZE;
-        if (at >= limit)
+        if (at >= size)
             break;
         const auto present
-            = static_cast<std::size_t>(std::min<std::uint64_t>(LIST_BYTES, limit - at));
-        std::uint8_t packed[PACKED_SIZE] = {};
-        if (!copy_list_fields(mapped + (at - map_at), present, packed)) {
-            result = GAME_FILE_READ_FAILED;
-            break;
-        }
-        entries[n - first] = decode_list_entry(packed);
-        if (page_start(at) - released >= RELEASE_STEP) {
-            ::madvise(mapped + (released - map_at), page_start(at) - released, MADV_DONTNEED);
-            released = page_start(at);
-        }
+            = static_cast<std::size_t>(std::min<std::uint64_t>(LIST_BYTES, size - at));
+        // Fewer bytes than the size had when the file was opened: it shrank, or the read failed.
+        if (read_at(descriptor, bytes.data(), present, at) != static_cast<long long>(present))
+            return GAME_FILE_READ_FAILED;
+        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(present), bytes.end(), 0);
+        list[n] = decode_list_entry(bytes.data());
     }
-    ::munmap(map, limit - map_at);
-    return result;
+    return GAME_FILE_OK;
 }
 
-// Most of the time of a long list goes on the page faults that map the file, not on copying; the
-// faults of separate threads run side by side, so a long list is read in parts, one per core,
-// up to this many.
-constexpr int MAX_LIST_READERS = 8;
-// Fewer records than this per part, and starting a thread costs more than it saves.
+// Each record costs a system call, and the calls of separate threads run side by side, so a long
+// list is read by several threads, one per core, up to this many: past about twelve, more readers
+// no longer make the list faster.
+constexpr int MAX_LIST_READERS = 12;
+// Fewer records than this per reader, and starting a thread costs more than it saves.
 constexpr int RECORDS_PER_READER = 1024;
+// Each reader takes the next this many records whenever it is free. A reader that waits for a
+// core (a new thread often waits behind the one that started it) then reads less, instead of
+// holding the whole list up with a fixed share.
+constexpr int RECORDS_PER_RUN = 64;
+
+// One reading of the list, shared by its readers.
+struct ListReading {
+    int descriptor;
+    std::uint64_t size;
+    std::vector<GameListEntry>& list;
+    std::atomic<int> next_record { 0 };
+    std::atomic<int> result { GAME_FILE_OK };
+};
+
+void read_list_runs(ListReading& reading)
+{
+    const int games = static_cast<int>(reading.list.size());
+    while (reading.result.load() == GAME_FILE_OK) {
+        const int first = reading.next_record.fetch_add(RECORDS_PER_RUN);
+        if (first >= games)
+            return;
+        const int end = std::min(first + RECORDS_PER_RUN, games);
+        const int result
+            = read_list_run(reading.descriptor, reading.size, first, end, reading.list.data());
+        if (result != GAME_FILE_OK)
+            reading.result = result;
+    }
+}
 
 } // namespace
 
@@ -185,45 +136,27 @@ int list_readers(std::int16_t count)
     return std::clamp(std::min(cores, count / RECORDS_PER_READER), 1, MAX_LIST_READERS);
 }
 
-int read_list_entries(int descriptor, std::uint64_t size, std::int16_t count, int parts,
+int read_list_entries(int descriptor, std::uint64_t size, std::int16_t count, int readers,
     std::vector<GameListEntry>& list)
 {
     list.assign(static_cast<std::size_t>(std::max<std::int16_t>(count, 0)), GameListEntry {});
-    const int games = static_cast<int>(list.size());
-    parts = std::clamp(parts, 1, std::max(games, 1));
-    std::vector<int> results(static_cast<std::size_t>(parts), GAME_FILE_OK);
-    const auto read_part = [&](int part) {
-        const int first = games * part / parts;
-        const int end = games * (part + 1) / parts;
-        results[static_cast<std::size_t>(part)]
-            = read_list_part(descriptor, size, first, end, list.data() + first);
-    };
-
-    struct sigaction guard { };
-    struct sigaction previous { };
-    guard.sa_handler = leave_on_bus_error;
-    guard.sa_flags = SA_NODEFER; // the jump leaves the handler, so nothing may stay blocked
-    sigemptyset(&guard.sa_mask);
-    ::sigaction(SIGBUS, &guard, &previous);
-    std::vector<std::thread> readers;
-    for (int part = 1; part < parts; ++part) {
+    readers = std::clamp(readers, 1, std::max(static_cast<int>(list.size()), 1));
+    ListReading reading { descriptor, size, list };
+    std::vector<std::thread> threads;
+    for (int reader = 1; reader < readers; ++reader) {
         try {
-            readers.emplace_back(read_part, part);
-        } catch (const std::system_error&) {
-            read_part(part); // no thread to be had: this one reads it
+            threads.emplace_back(read_list_runs, std::ref(reading));
+        } catch (const std::exception&) {
+            break; // no more threads, or no memory for one, to be had: those there read it all
         }
     }
-    read_part(0);
-    for (std::thread& reader : readers)
-        reader.join();
-    ::sigaction(SIGBUS, &previous, nullptr);
+    read_list_runs(reading);
+    for (std::thread& thread : threads)
+        thread.join();
 
-    for (const int result : results)
-        if (result != GAME_FILE_OK) {
-            list.clear();
-            return result;
-        }
-    return GAME_FILE_OK;
+    if (reading.result != GAME_FILE_OK)
+        list.clear();
+    return reading.result;
 }
 
 std::size_t trimmed_length(const std::uint8_t* field, std::size_t width)

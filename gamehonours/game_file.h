@@ -62,13 +62,14 @@ int count_games(const std::string& path, std::int16_t& count);
 // before read as if the missing bytes were zero.
 int read_game_list(const std::string& path, std::int16_t count, std::vector<GameListEntry>& list);
 
-// How many parts read_game_list reads a list of `count` games in, side by side: one per core, at
-// most eight, and one for a short list.
+// How many threads read_game_list reads a list of `count` games with, side by side: one per core,
+// at most twelve, and one for a short list.
 int list_readers(std::int16_t count);
 
-// read_game_list on a file already open, of `size` bytes, read in `parts` parts: at least one, and
-// at most one per game. On a failure the list is left empty.
-int read_list_entries(int descriptor, std::uint64_t size, std::int16_t count, int parts,
+// read_game_list on a file already open, of `size` bytes, read by `readers` threads side by side
+// (the calling one among them): at least one, and at most one per game. On a failure the list is
+// left empty.
+int read_list_entries(int descriptor, std::uint64_t size, std::int16_t count, int readers,
     std::vector<GameListEntry>& list);
 
 // Reads game n (from 1); the bytes past the end of the file are zero.

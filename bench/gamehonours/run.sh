@@ -1,61 +1,95 @@
 #!/usr/bin/env bash
 # Times gamehonours from the file-name answer to page 1 of the game list, for a GAMEFILE.DAT of
-# 32,767 games (about 648 MB), against cat of the same file, with the page cache warm; and takes
-# its peak resident memory. Each figure is printed as a ratio against its reference: the time
-# against cat's (goal: at most 0.50), the memory against 16 MB (goal: at most 1.00).
+# 32,767 games (about 648 MB), against cat of the same file, with the page cache warm; takes its
+# peak resident memory; and lists a 99 MB file in a 120,000 KB address space. Each figure is
+# printed against its reference: the time as a ratio to cat's (goal: at most 0.30), the memory as
+# a ratio to 16 MB (goal: at most 1.00).
 #
 #   cmake --workflow --preset default        # a release build in build/
 #   bench/gamehonours/run.sh build/bin/gamehonours [RUNS]
 #
+# How a file sits in the page cache changes what reading it costs, so the large file is measured
+# twice: copied (made by doubling a file with cat and cutting it with truncate, which leaves it in
+# large pieces) and written one record at a time, as the game writes it (small pieces). The two
+# hold the same bytes.
+#
 # The program runs in stream mode with the keys of the title, an empty directory answer (the
 # current directory) and an empty file-name answer (GAMEFILE.DAT); it counts the file, reads the
 # list, draws page 1 and ends when the keys run out at the game prompt. Everything before the
-# file-name answer takes microseconds, so the whole run is the figure. The file is built from the
-# sample games of make_samples, which sits beside gamehonours in the build.
+# file-name answer takes microseconds, so the whole run is the figure. The files are built from
+# the sample games of make_samples, which sits beside gamehonours in the build.
 set -euo pipefail
 
 gamehonours=$(realpath "${1:?usage: run.sh path/to/gamehonours [runs]}")
 make_samples=$(dirname "$gamehonours")/make_samples
-runs=${2:-11}
+runs=${2:-21}
 games=32767
+limited_games=5000 # 99 MB
+address_space_kb=120000
 record_size=19796
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$make_samples" gamehonours "$work"
+mkdir "$work/copied" "$work/records" "$work/limited"
+"$make_samples" gamehonours "$work/copied"
+copied=$work/copied/GAMEFILE.DAT
 # Double the sample games until there are enough, then cut the file at 32,767 records.
-while (($(stat -c %s "$work/GAMEFILE.DAT") < games * record_size)); do
-    cat "$work/GAMEFILE.DAT" "$work/GAMEFILE.DAT" >"$work/double"
-    mv "$work/double" "$work/GAMEFILE.DAT"
+while (($(stat -c %s "$copied") < games * record_size)); do
+    cat "$copied" "$copied" >"$work/double"
+    mv "$work/double" "$copied"
 done
-truncate -s $((games * record_size)) "$work/GAMEFILE.DAT"
+truncate -s $((games * record_size)) "$copied"
+dd if="$copied" of="$work/records/GAMEFILE.DAT" bs=$record_size status=none
+head -c $((limited_games * record_size)) "$copied" >"$work/limited/GAMEFILE.DAT"
 printf 'x\n\n' >"$work/keys"
+# Let the writing back of the new files finish before anything is timed.
+sync "$copied" "$work/records/GAMEFILE.DAT" "$work/limited/GAMEFILE.DAT"
 
-run_gamehonours() { (cd "$work" && "$gamehonours" <keys >screen 2>/dev/null) || true; }
-run_cat() { cat "$work/GAMEFILE.DAT" >/dev/null; }
+# Both run in the folder of the file measured: one run on GAMEFILE.DAT, its last screen in screen.
+run_gamehonours() { "$gamehonours" <"$work/keys" >screen 2>/dev/null || true; }
+run_cat() { cat GAMEFILE.DAT >/dev/null; }
 seconds_of() {
     local start=$EPOCHREALTIME
     "$@"
     echo "$start $EPOCHREALTIME" | awk '{ printf "%.6f\n", $2 - $1 }'
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# A run reaches page 1 when game 1 is listed; the damaged-file screen lists nothing.
+listed() { grep -q '^ 1   ' screen && ! grep -q 'DAMAGED FILE' screen; }
+peak_kb() { { /usr/bin/time -f %M "$gamehonours" <"$work/keys" 2>&1 >/dev/null || true; } | tail -1; }
 
-# Warm the cache and check that the run really reaches page 1.
-run_cat
-run_gamehonours
-grep -q '^ 1   ' "$work/screen" || { echo "gamehonours did not list the file" >&2; exit 1; }
-
-: >"$work/pairs"
-for ((i = 0; i < runs; ++i)); do
-    echo "$(seconds_of run_gamehonours) $(seconds_of run_cat)" >>"$work/pairs"
+echo "runs: $runs pairs per file, GAMEFILE.DAT of $games games ($(stat -c %s "$copied") bytes), warm cache"
+for kind in copied records; do
+    cd "$work/$kind"
+    # Warm the cache and check that the run really reaches page 1.
+    run_cat
+    run_gamehonours
+    listed || { echo "gamehonours did not list the $kind file" >&2; exit 1; }
+    : >"$work/pairs"
+    for ((i = 0; i < runs; ++i)); do
+        echo "$(seconds_of run_gamehonours) $(seconds_of run_cat)" >>"$work/pairs"
+    done
+    # The largest of a few runs: the peak may vary with how the threads are scheduled.
+    peak=$(for i in 1 2 3 4 5; do peak_kb; done | sort -n | tail -1)
+    echo "$kind file:"
+    echo "  gamehonours to page 1  median $(awk '{ print $1 }' "$work/pairs" | median) s"
+    echo "  cat of the file        median $(awk '{ print $2 }' "$work/pairs" | median) s"
+    echo "  time ratio             median $(awk '{ printf "%.3f\n", $1 / $2 }' "$work/pairs" | median) (goal: at most 0.30)"
+    echo "  peak resident memory   $peak KB, largest of 5 runs"
+    echo "  memory ratio           $(awk -v kb="$peak" 'BEGIN { printf "%.3f", kb / 16384 }') of 16 MB (goal: at most 1.00)"
 done
 
-peak_kb=$(cd "$work" && { /usr/bin/time -f %M "$gamehonours" <keys 2>&1 >/dev/null || true; } | tail -1)
-cat_kb=$(/usr/bin/time -f %M cat "$work/GAMEFILE.DAT" 2>&1 >/dev/null | tail -1)
-
-echo "runs: $runs pairs, GAMEFILE.DAT of $games games ($(stat -c %s "$work/GAMEFILE.DAT") bytes), warm cache"
-echo "gamehonours to page 1  median $(awk '{ print $1 }' "$work/pairs" | median) s"
-echo "cat of the file        median $(awk '{ print $2 }' "$work/pairs" | median) s"
-echo "time ratio             median $(awk '{ printf "%.3f\n", $1 / $2 }' "$work/pairs" | median) (goal: at most 0.50)"
-echo "peak resident memory   $peak_kb KB (cat: $cat_kb KB)"
-echo "memory ratio           $(awk -v kb="$peak_kb" 'BEGIN { printf "%.3f", kb / 16384 }') of 16 MB (goal: at most 1.00)"
+# A 99 MB file does not fit in this address space beside the program, and the stacks of all the
+# reader threads may not fit either; what does fit can change from run to run, hence ten runs.
+cd "$work/limited"
+listed_runs=0 damaged_runs=0
+for ((i = 0; i < 10; ++i)); do
+    (ulimit -v $address_space_kb && run_gamehonours)
+    if listed; then
+        listed_runs=$((listed_runs + 1))
+    elif grep -q 'DAMAGED FILE' screen; then
+        damaged_runs=$((damaged_runs + 1))
+    fi
+done
+echo "GAMEFILE.DAT of $limited_games games ($(stat -c %s GAMEFILE.DAT) bytes) under ulimit -v $address_space_kb:"
+echo "  lists page 1 in $listed_runs of 10 runs, DAMAGED FILE OR BAD FILE READ in $damaged_runs (goal: 10 of 10 list page 1)"

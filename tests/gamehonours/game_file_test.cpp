@@ -158,7 +158,7 @@ TEST(ReadGameList, ReadsMissingBytesOfTheLastRecordsAsZero)
     EXPECT_EQ(list[2].description.text(), "");
 }
 
-TEST(ReadGameList, ReadsEveryRecordOfAFileOfManyMegabytesInAnyNumberOfParts)
+TEST(ReadGameList, ReadsEveryRecordOfAFileOfManyMegabytesByAnyNumberOfReaders)
 {
     ScratchDirectory scratch;
     constexpr int GAMES = 1500; // about 30 MB, sparse
@@ -174,27 +174,27 @@ TEST(ReadGameList, ReadsEveryRecordOfAFileOfManyMegabytesInAnyNumberOfParts)
     write_sparse_file(scratch / "GAMEFILE.DAT", size, records);
     const std::string path = (scratch / "GAMEFILE.DAT").string();
 
-    const auto expect_every_game = [](const std::vector<GameListEntry>& list, int parts) {
-        ASSERT_EQ(list.size(), std::size_t { GAMES }) << parts << " parts";
+    const auto expect_every_game = [](const std::vector<GameListEntry>& list, int readers) {
+        ASSERT_EQ(list.size(), std::size_t { GAMES }) << readers << " readers";
         for (int n = 0; n < GAMES - 1; ++n) {
             const std::string number = std::to_string(n + 1);
-            ASSERT_EQ(list[n].description.text(), "Game " + number) << parts << " parts";
-            ASSERT_EQ(list[n].first_team_1.text(), "Home" + number) << parts << " parts";
-            ASSERT_EQ(list[n].second_team_1.text(), "Away" + number) << parts << " parts";
-            ASSERT_EQ(list[n].second_team_2.text(), "A") << parts << " parts";
+            ASSERT_EQ(list[n].description.text(), "Game " + number) << readers << " readers";
+            ASSERT_EQ(list[n].first_team_1.text(), "Home" + number) << readers << " readers";
+            ASSERT_EQ(list[n].second_team_1.text(), "Away" + number) << readers << " readers";
+            ASSERT_EQ(list[n].second_team_2.text(), "A") << readers << " readers";
         }
-        EXPECT_EQ(list.back().description.text(), "Game 1") << parts << " parts";
-        EXPECT_EQ(list.back().first_team_1.text(), "") << parts << " parts";
+        EXPECT_EQ(list.back().description.text(), "Game 1") << readers << " readers";
+        EXPECT_EQ(list.back().first_team_1.text(), "") << readers << " readers";
     };
     std::vector<GameListEntry> list;
     ASSERT_EQ(read_game_list(path, GAMES, list), GAME_FILE_OK);
     expect_every_game(list, list_readers(GAMES));
     const int descriptor = ::open(path.c_str(), O_RDONLY);
     ASSERT_GE(descriptor, 0);
-    // More parts than games: one game each.
-    for (const int parts : { 1, 2, 3, 8, 1499, 4000 }) {
-        ASSERT_EQ(read_list_entries(descriptor, size, GAMES, parts, list), GAME_FILE_OK);
-        expect_every_game(list, parts);
+    // More readers than games: one per game.
+    for (const int readers : { 1, 2, 3, 8, 1499, 4000 }) {
+        ASSERT_EQ(read_list_entries(descriptor, size, GAMES, readers, list), GAME_FILE_OK);
+        expect_every_game(list, readers);
     }
     ::close(descriptor);
 }
@@ -206,16 +206,16 @@ TEST(ReadGameList, FailsWhenTheFileEndsBeforeTheSizeItHadWhenOpened)
         file_of({ list_record("A", "B", "C", "D", "E"), list_record("F", "G", "H", "I", "J") }));
     const int descriptor = ::open((scratch / "GAMEFILE.DAT").c_str(), O_RDONLY);
     ASSERT_GE(descriptor, 0);
-    // As if the file had shrunk from 12 games to 2 between the count and the list: the pages past
-    // its end cannot be read, in whichever part they fall.
+    // As if the file had shrunk from 12 games to 2 between the count and the list: the records past
+    // its end cannot be read, whichever reader comes to them.
     struct sigaction before { };
     ::sigaction(SIGBUS, nullptr, &before);
-    for (const int parts : { 1, 2, 5, 12 }) {
+    for (const int readers : { 1, 2, 5, 12 }) {
         std::vector<GameListEntry> list;
         EXPECT_EQ(
-            read_list_entries(descriptor, std::uint64_t { RECORD_SIZE } * 12, 12, parts, list),
+            read_list_entries(descriptor, std::uint64_t { RECORD_SIZE } * 12, 12, readers, list),
             GAME_FILE_READ_FAILED)
-            << parts << " parts";
+            << readers << " readers";
         EXPECT_TRUE(list.empty());
     }
     struct sigaction after { };
@@ -224,9 +224,9 @@ TEST(ReadGameList, FailsWhenTheFileEndsBeforeTheSizeItHadWhenOpened)
     ::close(descriptor);
 }
 
-TEST(ListReaders, OneForAShortListAndOnePerCoreUpToEightForALongOne)
+TEST(ListReaders, OneForAShortListAndOnePerCoreUpToTwelveForALongOne)
 {
-    const int cores = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    const int cores = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 12);
     EXPECT_EQ(list_readers(0), 1);
     EXPECT_EQ(list_readers(2047), 1);
     EXPECT_EQ(list_readers(2048), std::min(cores, 2));

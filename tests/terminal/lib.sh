@@ -6,6 +6,11 @@ BIN=$(cd "$1" && pwd)
 SOCKET="hockey-test-$$-$RANDOM"
 WORK=$(mktemp -d)
 export TERM=tmux-256color
+# The tests end by killing the tmux server, which hangs up the programs' terminal. A sanitized
+# program that is leaving at that moment can deadlock in the leak check's stop of its threads (the
+# hangup's SIGCONT undoes the stop it waits for) and spin for good; leaks are checked by the other
+# tests, so not here.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
 
