@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <getopt.h>
@@ -91,6 +92,20 @@ int read_arguments(
     const std::vector<option> longs = long_options(options);
     std::vector<char*> arguments(argv, argv + argc);
     arguments.push_back(nullptr);
+    // A negative number ("-3") is an operand, not an option: getopt reads a stand-in for it.
+    std::vector<std::string> stand_ins;
+    stand_ins.reserve(static_cast<std::size_t>(argc));
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        if (argv[i][0] == '-' && std::isdigit(static_cast<unsigned char>(argv[i][1]))) {
+            stand_ins.emplace_back("0");
+            arguments[static_cast<std::size_t>(i)] = stand_ins.back().data();
+        }
+    const auto original = [&](const char* operand) {
+        for (int i = 1; i < argc; ++i)
+            if (arguments[static_cast<std::size_t>(i)] == operand)
+                return static_cast<const char*>(argv[i]);
+        return operand;
+    };
     std::string name = program.program_name;
     arguments[0] = name.data();
     optind = 0; // a fresh start of getopt, whatever read a command line before
@@ -102,7 +117,7 @@ int read_arguments(
         if (value == -1)
             break;
         if (value == OPERAND) {
-            command_line.operands.push_back(optarg);
+            command_line.operands.push_back(original(optarg));
             continue;
         }
         const OptionSpec* spec = value == '?' ? nullptr : spec_of_value(options, value);

@@ -74,7 +74,8 @@ TEST(ParseCommandLine, KeepsOperandsInPlaceAndReadsOptionsAroundThem)
         { { "--output=out.txt", "rest" }, "2=out.txt", "rest" }, { { "--output", "-" }, "2=-", "" },
         { { "--output", "--switch" }, "2 1", "" }, { { "--input", "in.txt" }, "3=in.txt", "" },
         { { "--input=-" }, "3=-", "" }, { { "-i", "in.txt", "--switch" }, "3=in.txt 1", "" },
-        { { "-iin.txt" }, "3=in.txt", "" }, { { "--sw" }, "1", "" }, // an unambiguous abbreviation
+        { { "-iin.txt" }, "3=in.txt", "" }, { { "-3", "x", "-12" }, "", "-3 x -12" },
+        { { "--sw" }, "1", "" }, // an unambiguous abbreviation
     };
     for (const Case& c : cases) {
         const Parsed parsed = parse(c.arguments);
