@@ -6,8 +6,8 @@
 # Configures a release build of SOURCE_DIR (as the default preset does) in a scratch folder, then
 # checks that `cmake --install` puts the programs, their manual pages and the documents in place,
 # that every page is clean under mandoc -Tlint or groff -ww, that `cpack -G DEB` makes a package
-# that declares its ncurses dependency, and that each program runs in stream mode from the package
-# unpacked with `dpkg -x`. Every problem is reported; the status is 1 when there was any.
+# that declares its ncurses dependency and passes lintian without an error or a warning, and that
+# each program runs in stream mode from the package unpacked with `dpkg -x`. Every problem is reported; the status is 1 when there was any.
 set -uo pipefail
 
 SOURCE=$(cd "$1" && pwd)
@@ -66,9 +66,9 @@ check_install() {
         else
             fail "$program: no bin/$program installed (is the program in the tree?)"
         fi
-        expect_file "$prefix/share/man/man1/$program.1" "$program.1 installed in share/man/man1"
+        expect_file "$prefix/share/man/man1/$program.1.gz" "$program.1.gz installed in share/man/man1"
     done
-    for document in README.md LICENSE; do
+    for document in README.md LICENSE copyright changelog.gz; do
         expect_file "$prefix/share/doc/$PACKAGE/$document" "$document installed in share/doc/$PACKAGE"
     done
 }
@@ -130,9 +130,23 @@ check_package_contents() {
     local usr=$SCRATCH/root/usr
     for program in "${PROGRAMS[@]}"; do
         expect_file "$usr/bin/$program" "$program in the package"
-        expect_file "$usr/share/man/man1/$program.1" "$program.1 in the package"
+        expect_file "$usr/share/man/man1/$program.1.gz" "$program.1.gz in the package"
     done
     expect_file "$usr/share/doc/$PACKAGE/LICENSE" "LICENSE in the package"
+}
+
+# Debian's own checks of the package: no error and no warning.
+check_lintian() {
+    if ! command -v lintian >/dev/null; then
+        fail "lintian is not installed: the package cannot be checked"
+        return
+    fi
+    local messages
+    if messages=$(lintian --fail-on error,warning "$DEB" 2>&1); then
+        pass "lintian finds no error and no warning"
+    else
+        fail "lintian: $messages"
+    fi
 }
 
 # run_packaged PROGRAM KEYS: runs the packaged program in stream mode in a fresh folder of sample
@@ -203,6 +217,7 @@ if build_release; then
     check_install
     if make_package; then
         check_package_contents
+        check_lintian
         check_packaged_programs
     fi
 fi
