@@ -1,6 +1,7 @@
 // Runs a program of ours in stream mode for the whole-program tests.
 #include "run_program.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -180,6 +181,28 @@ ProgramRun RunningProgram::finish()
     run.screen = read_file(io / "out");
     run.error = read_file(io / "err");
     return run;
+}
+
+std::string folder_contents(const std::filesystem::path& folder)
+{
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink()) {
+            entries.push_back(name + " -> " + std::filesystem::read_symlink(entry).string());
+        } else if (entry.is_regular_file()) {
+            const std::string bytes = read_file(entry.path());
+            entries.push_back(name + ": " + std::to_string(bytes.size()) + " bytes, hash "
+                + std::to_string(std::hash<std::string> {}(bytes)));
+        } else {
+            entries.push_back(name + (entry.is_directory() ? "/" : " (other kind)"));
+        }
+    }
+    std::sort(entries.begin(), entries.end());
+    std::string contents;
+    for (const std::string& entry : entries)
+        contents += entry + "\n";
+    return contents;
 }
 
 ProgramRun run_program(const std::string& program, const std::filesystem::path& directory,

@@ -56,6 +56,10 @@ private:
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 void write_file(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
 std::string read_file(const std::filesystem::path& path);
+// Every entry of a folder, one a line in name order: the size and a hash of what a file holds,
+// where a link points, the kind of anything else; to tell that nothing in it was made, changed or
+// removed.
+std::string folder_contents(const std::filesystem::path& folder);
 
 // A program running in stream mode whose keys are sent a part at a time, for runs that must meet
 // at a given moment (two editors, a signal while an edit is pending).

@@ -68,31 +68,6 @@ protected:
     std::FILE* file = nullptr;
 };
 
-// The size of a file's bytes and a hash of them, short enough to show when a test fails.
-std::string fingerprint(const std::string& bytes)
-{
-    return std::to_string(bytes.size()) + " bytes, hash "
-        + std::to_string(std::hash<std::string> {}(bytes));
-}
-
-// Every entry of the folder with its bytes or the target of its link, to tell that nothing in it
-// was made, changed or removed.
-std::string folder_contents(const std::filesystem::path& folder)
-{
-    std::vector<std::string> entries;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        entries.push_back(entry.is_symlink()
-                ? name + " -> " + std::filesystem::read_symlink(entry).string()
-                : name + ": " + fingerprint(read_file(entry.path())));
-    }
-    std::sort(entries.begin(), entries.end());
-    std::string contents;
-    for (const std::string& entry : entries)
-        contents += entry + "\n";
-    return contents;
-}
-
 // create_record_file of one 866-byte record, optionally under a file-size limit of 512 bytes,
 // beyond which a write fails instead of ending the process; for death tests, which keep the limit
 // in a process of their own. Writes the first rows and the bells to standard error and exits with

@@ -64,33 +64,6 @@ std::string difference(const std::string& got, const std::string& want)
         + ", first difference at byte " + std::to_string(at);
 }
 
-// The size of a file's bytes and a hash of them, short enough to show when a test fails.
-std::string fingerprint(const std::string& bytes)
-{
-    return std::to_string(bytes.size()) + " bytes, hash "
-        + std::to_string(std::hash<std::string> {}(bytes));
-}
-
-// Every entry of a folder: what a file holds, where a link points, the kind of anything else.
-std::string folder_contents(const std::filesystem::path& folder)
-{
-    std::vector<std::string> entries;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_symlink())
-            entries.push_back(name + " -> " + std::filesystem::read_symlink(entry).string());
-        else if (entry.is_regular_file())
-            entries.push_back(name + ": " + fingerprint(read_file(entry.path())));
-        else
-            entries.push_back(name + (entry.is_directory() ? "/" : " (other kind)"));
-    }
-    std::sort(entries.begin(), entries.end());
-    std::string contents;
-    for (const std::string& entry : entries)
-        contents += entry + "\n";
-    return contents;
-}
-
 class TeamconvTest : public ::testing::Test {
 protected:
     ProgramRun run(std::string_view keys, const ProgramUser* user = nullptr)
