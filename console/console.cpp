@@ -2,13 +2,13 @@
 #include "console.h"
 
 #include "devices.h"
+#include "platform.h"
 #include "screen.h"
 
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
@@ -23,18 +23,10 @@ bool full_screen = false;
 ConsoleStop stop;
 
 volatile std::sig_atomic_t pending_signal = 0;
-void note_signal(int number) { pending_signal = number; }
 
-void install_signal_handlers()
-{
-    struct sigaction action { };
-    action.sa_handler = note_signal;
-    sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a read waiting for a key returns, and the key loop leaves by the normal path.
-    action.sa_flags = 0;
-    for (int number : { SIGINT, SIGTERM, SIGHUP })
-        sigaction(number, &action, nullptr);
-}
+// Standard input, output and error carry bytes as they are from the program's start, also for what
+// a program writes before its console starts or without one (its options' output, its messages).
+const bool binary_standard_streams = (use_binary_standard_streams(), true);
 
 ConsoleDevice& current_device()
 {
@@ -73,12 +65,7 @@ void fetch_keys(int timeout_ms)
     }
 }
 
-void write_last_screen()
-{
-    const std::string text = screen_as_text(screen);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-}
+void write_last_screen() { write_last_screen_text(screen_as_text(screen)); }
 
 void erase_one_back()
 {
@@ -111,9 +98,9 @@ int print_with(void (*write)(std::string_view), const char* format, std::va_list
 void start_console(const char* program_name)
 {
     program = program_name;
-    install_signal_handlers();
-    const bool keys_from_terminal = isatty(STDIN_FILENO);
-    full_screen = keys_from_terminal && isatty(STDOUT_FILENO);
+    const bool keys_from_terminal = standard_input_is_terminal();
+    full_screen = keys_from_terminal && standard_output_is_terminal();
+    install_stop_handlers(pending_signal, full_screen);
     if (full_screen) {
         chosen_device = make_terminal_device(program_name);
     } else {
@@ -154,6 +141,13 @@ int end_console(int flow_status)
 ConsoleStop console_stop() { return stop; }
 
 bool console_stopped() { return stop.cause != StopCause::none; }
+
+bool stop_came_from_outside()
+{
+    return stop.cause == StopCause::terminal_lost
+        || (stop.cause == StopCause::signal
+            && (stop.signal_number == SIGTERM || stop.signal_number == HANGUP_SIGNAL));
+}
 
 void end_if_signalled()
 {

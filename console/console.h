@@ -69,6 +69,9 @@ struct ConsoleStop {
 };
 ConsoleStop console_stop();
 bool console_stopped();
+// True for a stop that the user's own keys did not ask for: a lost terminal (or a closed console
+// window), SIGTERM or SIGHUP; not for Ctrl-C or stream-mode input that ran out.
+bool stop_came_from_outside();
 // The exit status that the flow's own status becomes: that of a stop, when there was one.
 int exit_status_after(int flow_status);
 

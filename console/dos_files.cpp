@@ -1,14 +1,20 @@
-// Finding the game's files as DOS did, without regard to the case of letters.
+// Finding the game's files as DOS did, without regard to the case of letters, on a system whose
+// file system tells the cases apart. What it asks of the file system is in dos_files_posix.cpp;
+// Windows, whose file system finds any case itself, has dos_files_windows.cpp instead.
 #include "dos_files.h"
 
 #include "console.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <memory>
+#include <functional>
 #include <optional>
+
+// The file system's part (dos_files_posix.cpp): whether anything, a link to nothing included,
+// stands at the path; and each entry's name in the directory ("" for the current one), false when
+// the directory cannot be read.
+bool dos_entry_exists(const std::string& path);
+bool for_each_dos_entry(
+    std::string_view directory, const std::function<void(std::string_view)>& each);
 
 namespace {
 
@@ -32,26 +38,15 @@ std::string join(std::string_view directory, std::string_view name)
     return path;
 }
 
-bool exists(const std::string& path)
-{
-    struct stat status;
-    return lstat(path.c_str(), &status) == 0;
-}
-
 // The entry of the directory whose name matches without regard to case, first in byte order.
 std::optional<std::string> matching_entry(std::string_view directory, std::string_view name)
 {
-    const std::string opened = directory.empty() ? std::string(".") : std::string(directory);
-    const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(opened.c_str()), closedir);
-    if (!folder)
-        return std::nullopt;
     std::optional<std::string> best;
-    while (const dirent* entry = readdir(folder.get())) {
-        std::string_view candidate = entry->d_name;
+    const bool listed = for_each_dos_entry(directory, [&](std::string_view candidate) {
         if (same_without_case(candidate, name) && (!best || candidate < *best))
             best = std::string(candidate);
-    }
-    return best;
+    });
+    return listed ? best : std::nullopt;
 }
 
 }
@@ -59,7 +54,7 @@ std::optional<std::string> matching_entry(std::string_view directory, std::strin
 std::string find_dos_file(std::string_view directory, std::string_view name)
 {
     std::string exact = join(directory, name);
-    if (name.empty() || name == "." || name == ".." || exists(exact))
+    if (name.empty() || name == "." || name == ".." || dos_entry_exists(exact))
         return exact;
     if (std::optional<std::string> entry = matching_entry(directory, name))
         return join(directory, *entry);
@@ -81,7 +76,7 @@ std::string find_dos_path(std::string_view path)
         std::string_view component = path.substr(at, end - at);
         if (matching) {
             found = find_dos_file(found, component);
-            matching = exists(found);
+            matching = dos_entry_exists(found);
         } else {
             found += component;
         }

@@ -8,7 +8,6 @@
 #include <ctime>
 #include <memory>
 #include <string>
-#include <sys/types.h>
 
 // An open file descriptor with one owner, closed when the handle goes.
 class FileHandle {
@@ -66,13 +65,44 @@ long long read_up_to(int descriptor, std::uint8_t* bytes, std::size_t size);
 // Writes every byte: false when the file system took fewer.
 bool write_all(int descriptor, const std::uint8_t* bytes, std::size_t size);
 
+// Reads up to `size` bytes at `offset` without moving the file's position, so that threads may
+// share one descriptor: fewer only where the file ends, -1 on a read error.
+long long read_at(int descriptor, std::uint8_t* bytes, std::size_t size, std::uint64_t offset);
+// One part of the buffers that read_parts_at fills in order.
+struct ReadPart {
+    std::uint8_t* bytes;
+    std::size_t size;
+};
+constexpr std::size_t MOST_READ_PARTS = 64;
+// As read_at, into up to MOST_READ_PARTS buffers one after the other with as few system calls as
+// the system allows.
+long long read_parts_at(
+    int descriptor, const ReadPart* parts, std::size_t count, std::uint64_t offset);
+// The size of an open file in bytes, or -1 when it cannot be told.
+long long file_size(int descriptor);
+
+// Whether anything stands at the path, a link to nothing included.
+bool path_exists(const std::string& path);
+// Removes the file at the path when it is still the open file (one made here), not another that
+// has taken its name since.
+void remove_if_same_file(const std::string& path, int descriptor);
+
+// The open file as a stdio stream in binary mode, which then owns it; an empty handle (and the
+// file still the caller's) when no stream could be made.
+StreamHandle stream_of(FileHandle& file, FileAccess access);
+// The descriptor under a stream.
+int stream_descriptor(std::FILE* stream);
+// Whether a stream whose next transfer goes the given way needs a seek first, as the C library
+// asks between reading and writing: true where the library cannot tell.
+bool stream_switches_direction(std::FILE* stream, bool next_is_read);
+
 // Which file stands at a path (links followed), to notice that another program replaced, changed,
 // created or removed it.
 struct FileIdentity {
     bool present = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0; // the file's number on its device (on Windows, its file index)
+    std::int64_t size = 0;
     timespec modified {};
 };
 FileIdentity identify_file(const std::string& path);

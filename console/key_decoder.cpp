@@ -57,12 +57,6 @@ constexpr CommonKey COMMON_KEYS[] = {
     { "\x1b[21~", extended(SCAN_F1 + 9) },
 };
 
-// The scan codes of A to Z, which DOS gave with Alt and a letter.
-constexpr std::uint8_t LETTER_SCAN_CODES[26] = { 30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44 };
-// Alt+1 to Alt+9 are 120 to 128, Alt+0 is 129.
-constexpr int ALT_DIGIT_SCAN_BASE = 120;
-
 // UTF-8: the smallest code point that each length may carry, so that overlong forms are refused.
 constexpr char32_t SMALLEST_OF_LENGTH[5] = { 0, 0, 0x80, 0x800, 0x10000 };
 

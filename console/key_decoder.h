@@ -17,6 +17,13 @@ constexpr int KEY_WAIT_MS = 50;
 constexpr std::size_t LONGEST_KEY_SEQUENCE = 16;
 constexpr std::size_t MOST_DESCRIBED_KEYS = 32;
 
+// The scan codes of A to Z, which DOS gave with Alt and a letter; the Windows console's keys use
+// them too.
+constexpr std::uint8_t LETTER_SCAN_CODES[26] = { 30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44 };
+// Alt+1 to Alt+9 are 120 to 128, Alt+0 is 129.
+constexpr int ALT_DIGIT_SCAN_BASE = 120;
+
 // A key is given as a plain code (0 to 255) or, for an extended key, EXTENDED_KEY_BASE plus its
 // scan code.
 struct KeySequence {

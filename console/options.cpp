@@ -5,6 +5,8 @@
 // such as "/CHECK" stays an operand and an option after it is still seen.
 #include "options.h"
 
+#include "platform.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cctype>
@@ -108,6 +110,7 @@ int read_arguments(
     };
     std::string name = program.program_name;
     arguments[0] = name.data();
+    char* const runtime_name = name_program_for_getopt(name.data());
     optind = 0; // a fresh start of getopt, whatever read a command line before
     opterr = 1;
     bool misused = false;
@@ -131,6 +134,7 @@ int read_arguments(
             argument = arguments[optind++];
         command_line.options.push_back({ spec->id, argument });
     }
+    name_program_for_getopt(runtime_name);
     // What follows "--" is operands.
     for (int i = optind; i < argc; ++i)
         command_line.operands.push_back(argv[i]);

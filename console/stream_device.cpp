@@ -1,11 +1,11 @@
 // Stream mode: standard input is a stream of key codes, for scripts and tests.
 #include "devices.h"
+#include "platform.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -75,7 +75,7 @@ std::size_t StreamDevice::read_more(
     unsigned char* bytes, std::size_t size, const volatile std::sig_atomic_t& pending_signal)
 {
     for (;;) {
-        const ssize_t count = read(STDIN_FILENO, bytes, size);
+        const long long count = read_standard_input(bytes, size);
         if (count >= 0)
             return static_cast<std::size_t>(count);
         if (errno != EINTR || pending_signal != 0)

@@ -17,9 +17,6 @@
 #include <functional>
 #include <thread>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 // Opens for reading only, and only a regular file: a FIFO, a device or a directory counts as a file
@@ -28,31 +25,13 @@ int open_game_file(const std::string& path, FileHandle& file, std::uint64_t& siz
 {
     if (open_regular_file(path, FileAccess::read, file) != FileOpen::opened)
         return GAME_FILE_OPEN_FAILED;
-    struct stat status { };
-    if (::fstat(file.get(), &status) != 0) {
+    const long long bytes = file_size(file.get());
+    if (bytes < 0) {
         file.close();
         return GAME_FILE_READ_FAILED;
     }
-    size = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+    size = static_cast<std::uint64_t>(bytes);
     return GAME_FILE_OK;
-}
-
-// Reads up to `length` bytes at `offset`, fewer only where the file ends; -1 on a failed read.
-long long read_at(int descriptor, std::uint8_t* buffer, std::size_t length, std::uint64_t offset)
-{
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t got
-            = ::pread(descriptor, buffer + done, length - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return -1;
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<long long>(done);
 }
 
 static_assert(DESCRIPTION_AT + DESCRIPTION_WIDTH <= LIST_BYTES

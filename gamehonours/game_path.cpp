@@ -4,7 +4,6 @@
 #include "dos_files.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 GamePath make_game_path(std::string_view directory, std::string_view file_name)
 {
@@ -22,8 +21,8 @@ std::string file_system_path(const GamePath& path)
         // On DOS this was the root of the current drive; nobody keeps saved games there now.
         result.erase(0, 1);
     } else if (result.starts_with("~/")) {
-        const char* home = std::getenv("HOME");
-        if (home != nullptr && home[0] != '\0')
+        const std::string home = home_folder();
+        if (!home.empty())
             result.replace(0, 1, home);
     }
     return find_dos_path(result);

@@ -35,10 +35,6 @@
 #include <system_error>
 #include <thread>
 
-#include <sys/stat.h>
-#include <sys/uio.h>
-#include <unistd.h>
-
 namespace {
 
 constexpr int REPORT_DONE = 0;
@@ -450,28 +446,14 @@ long long read_records(
     int descriptor, std::uint64_t offset, std::vector<SavedGameRecord>& records, std::size_t length)
 {
     assert(length <= records.size() * RECORD_SIZE);
-    std::size_t done = 0;
-    while (done < length) {
-        std::array<iovec, RECORDS_PER_RUN + 1> parts {};
-        int count = 0;
-        for (std::size_t at = done; at < length; ++count) {
-            const std::size_t inside = at % RECORD_SIZE;
-            const std::size_t part = std::min(RECORD_SIZE - inside, length - at);
-            parts[static_cast<std::size_t>(count)]
-                = { records[at / RECORD_SIZE].bytes.data() + inside, part };
-            at += part;
-        }
-        const ssize_t got
-            = ::preadv(descriptor, parts.data(), count, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return -1;
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
+    std::array<ReadPart, RECORDS_PER_RUN> parts {};
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < length; ++count) {
+        const std::size_t part = std::min(RECORD_SIZE, length - at);
+        parts[count] = { records[at / RECORD_SIZE].bytes.data(), part };
+        at += part;
     }
-    return static_cast<long long>(done);
+    return read_parts_at(descriptor, parts.data(), count, offset);
 }
 
 // Reads and rates one run. The last record may be cut short by the end of the file: its missing
@@ -598,11 +580,10 @@ int report_stars_of_file(const std::string& file, ReportFormat format)
     FileHandle handle;
     if (open_regular_file(game_file_path(file), FileAccess::read, handle) != FileOpen::opened)
         return file_failure(file, GAME_FILE_OPEN_FAILED);
-    struct stat status { };
-    if (::fstat(handle.get(), &status) != 0)
+    const long long size = file_size(handle.get());
+    if (size < 0)
         return file_failure(file, GAME_FILE_READ_FAILED);
-    const std::uint64_t size = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
-    return report_every_star(file, handle.get(), size, format);
+    return report_every_star(file, handle.get(), static_cast<std::uint64_t>(size), format);
 }
 
 int report_named_stars(

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
@@ -61,18 +60,14 @@ int take_menu_key()
 
 // Whether anything stands at the path, a link to nothing included: only then is the name free for a
 // new file.
-bool name_taken(const std::string& path)
-{
-    struct stat status { };
-    return ::lstat(path.c_str(), &status) == 0;
-}
+bool name_taken(const std::string& path) { return path_exists(path); }
 
 bool same_inode(const FileIdentity& a, const FileIdentity& b)
 {
     return a.present && b.present && a.device == b.device && a.inode == b.inode;
 }
 
-int descriptor_of(const StreamHandle& stream) { return ::fileno(stream.get()); }
+int descriptor_of(const StreamHandle& stream) { return stream_descriptor(stream.get()); }
 
 // TEAM.DAT is only read, so a TEAMV3.DAT that is TEAM.DAT under another name (a link to it) is
 // never written.
@@ -128,7 +123,7 @@ V3File create_v3_file(const std::string& v3_path, StreamHandle& v3_file)
     FileHandle created;
     if (create_record_file(v3_path.c_str(), TEAM_V3_RECORD_SIZE, created) != RECORD_DONE)
         return V3File::failed;
-    v3_file.reset(::fdopen(created.get(), "r+b"));
+    v3_file = stream_of(created, FileAccess::read_write);
     if (!v3_file) {
         standard_printf("Unable to open %s\r\n", v3_path.c_str());
         return V3File::failed;

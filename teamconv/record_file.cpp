@@ -8,20 +8,13 @@
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
-#include <stdio_ext.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 // Removes the file that was made under the name, but not another that has taken the name since.
 void remove_own_file(const char* file_name, int descriptor)
 {
-    struct stat named { };
-    struct stat made { };
-    if (::lstat(file_name, &named) == 0 && ::fstat(descriptor, &made) == 0
-        && named.st_dev == made.st_dev && named.st_ino == made.st_ino)
-        ::unlink(file_name);
+    remove_if_same_file(file_name, descriptor);
 }
 
 // Records are read and written in order, so the stream mostly stands at the next one's offset
@@ -32,8 +25,7 @@ void remove_own_file(const char* file_name, int descriptor)
 // leave bytes in the stream that never reached the file.
 int reach_offset(std::FILE* file, std::int32_t offset, RecordTransfer transfer)
 {
-    const bool switching
-        = transfer == RecordTransfer::reading ? ::__fwriting(file) != 0 : ::__freading(file) != 0;
+    const bool switching = stream_switches_direction(file, transfer == RecordTransfer::reading);
     if (offset < 0 || switching || std::feof(file) || std::ferror(file))
         return seek_offset(file, offset);
     return std::ftell(file) == long { offset } ? SEEK_REACHED : seek_offset(file, offset);

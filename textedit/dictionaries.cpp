@@ -13,7 +13,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <sys/stat.h>
 
 namespace {
 
@@ -68,12 +67,12 @@ int read_dictionary_file(
     FileHandle file;
     if (open_regular_file(find_dos_file("", name), FileAccess::read, file) != FileOpen::opened)
         return FILE_CANNOT_READ;
-    struct stat status { };
-    if (fstat(file.get(), &status) != 0 || status.st_size < 0)
+    const long long bytes = file_size(file.get());
+    if (bytes < 0)
         return FILE_CANNOT_READ;
-    if (static_cast<unsigned long long>(status.st_size) > limit)
+    if (static_cast<unsigned long long>(bytes) > limit)
         return FILE_TOO_LARGE;
-    size = static_cast<std::size_t>(status.st_size);
+    size = static_cast<std::size_t>(bytes);
     data.reset(new (std::nothrow) std::uint8_t[size]());
     if (!data)
         return FILE_NO_MEMORY;
@@ -241,10 +240,10 @@ int load_record_table(const char* file_name, std::uint16_t& record_count, std::u
     FileHandle file;
     if (open_regular_file(find_dos_path(file_name), FileAccess::read, file) != FileOpen::opened)
         return TABLE_CANNOT_OPEN;
-    struct stat status { };
+    const long long bytes = file_size(file.get());
     std::size_t records = 0;
-    if (fstat(file.get(), &status) == 0 && status.st_size > 0 && record_size > 0)
-        records = static_cast<std::size_t>(status.st_size % 65536) / record_size;
+    if (bytes > 0 && record_size > 0)
+        records = static_cast<std::size_t>(bytes % 65536) / record_size;
     if (records > max_records || records >= 32768)
         records = max_records;
     record_count = static_cast<std::uint16_t>(records);

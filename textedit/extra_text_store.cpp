@@ -141,7 +141,7 @@ std::int16_t ExtraTextStore::load()
         file_unreadable = true;
         return LOAD_UNREADABLE;
     }
-    loaded_file = identify_open_file(fileno(file.get()));
+    loaded_file = identify_open_file(stream_descriptor(file.get()));
     const std::int16_t result = read_records(file.get());
     load_damaged = result != LOAD_DONE;
     clean_image = file_image(false);

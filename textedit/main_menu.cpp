@@ -8,7 +8,6 @@
 #include "league_settings.h"
 #include "screen_helpers.h"
 
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -147,11 +146,7 @@ LeftWith leave(ExtraTextStore& store)
 // and the end of stream-mode input are the user's own way out and write nothing.
 void keep_unsaved_edits(ExtraTextStore& store)
 {
-    const ConsoleStop stop = console_stop();
-    const bool lost = stop.cause == StopCause::terminal_lost
-        || (stop.cause == StopCause::signal
-            && (stop.signal_number == SIGTERM || stop.signal_number == SIGHUP));
-    if (!lost || !store.has_unsaved_edits())
+    if (!stop_came_from_outside() || !store.has_unsaved_edits())
         return;
     std::string written;
     if (store.save_recovery(written) == SAVE_DONE)

@@ -4,44 +4,10 @@
 
 #include <gtest/gtest.h>
 
-TEST(FindDosFile, PrefersTheExactNameThenAnyCase)
-{
-    ScratchDirectory folder;
-    const std::string dir = folder.path().string();
-    write_file(folder / "txttok.dat", "x");
-    EXPECT_EQ(find_dos_file(dir, "TXTTOK.DAT"), dir + "/txttok.dat");
-    write_file(folder / "TXTTOK.DAT", "y");
-    EXPECT_EQ(find_dos_file(dir, "TXTTOK.DAT"), dir + "/TXTTOK.DAT");
-    EXPECT_EQ(find_dos_file(dir + "/", "MISSING.DAT"), dir + "/MISSING.DAT");
-}
-
-TEST(FindDosFile, SeveralCaseVariantsGiveTheFirstInByteOrder)
-{
-    ScratchDirectory folder;
-    write_file(folder / "league.dat", "");
-    write_file(folder / "League.dat", "");
-    EXPECT_EQ(find_dos_file(folder.path().string(), "LEAGUE.DAT"),
-        folder.path().string() + "/League.dat");
-}
-
 TEST(FindDosFile, OnlyLettersAToZFold)
 {
     ScratchDirectory folder;
     write_file(folder / "\xC3\xA9t\xC3\xA9.dat", "");
     EXPECT_EQ(find_dos_file(folder.path().string(), "\xC3\x89T\xC3\x89.DAT"),
         folder.path().string() + "/\xC3\x89T\xC3\x89.DAT");
-}
-
-TEST(FindDosPath, MatchesEveryComponentAndKeepsSeparators)
-{
-    ScratchDirectory folder;
-    std::filesystem::create_directories(folder / "games" / "Season1");
-    write_file(folder.path() / "games" / "Season1" / "gamefile.dat", "");
-    const std::string base = folder.path().string();
-    EXPECT_EQ(
-        find_dos_path(base + "/GAMES/SEASON1/GAMEFILE.DAT"), base + "/games/Season1/gamefile.dat");
-    EXPECT_EQ(find_dos_path(base + "//Games//season1/GameFile.Dat"),
-        base + "//games//Season1/gamefile.dat");
-    EXPECT_EQ(find_dos_path(base + "/NONE/SEASON1/X.DAT"), base + "/NONE/SEASON1/X.DAT");
-    EXPECT_EQ(find_dos_path("/"), "/");
 }

@@ -1,5 +1,6 @@
 // The whole dialogue of gamehonours in stream mode: keys in, the final screen out.
 #include "game_records.h"
+#include "gamehonours_program_fixtures.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
@@ -7,22 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/stat.h>
+
+using namespace gamehonours_program_fixtures;
 
 namespace {
-
-const std::string GAMEHONOURS = std::string(PROGRAM_DIR) + "/gamehonours";
-
-// The title key, then the two answers of the prompt screen.
-std::string opening(std::string_view directory = "", std::string_view file_name = "")
-{
-    return "x" + std::string(directory) + "\n" + std::string(file_name) + "\n";
-}
-
-std::string at_column(int column, const std::string& text)
-{
-    return std::string(column - 1, ' ') + text;
-}
 
 // Games named by their number: "Home<n> Club AT ...", description "Game <n>".
 Bytes numbered_game(int n)
@@ -55,19 +44,6 @@ Bytes star_game()
     put_i16(record, slot_at(20) + MIN_AT, 60);
     return record;
 }
-
-class Gamehonours : public testing::Test {
-protected:
-    ScratchDirectory folder;
-    ProgramRun run(std::string_view keys, const std::vector<std::string>& arguments = {})
-    {
-        return run_program(GAMEHONOURS, folder.path(), keys, arguments);
-    }
-    void write_games(std::string_view bytes, std::string_view name = "GAMEFILE.DAT")
-    {
-        write_file(folder / name, bytes);
-    }
-};
 
 } // namespace
 
@@ -120,24 +96,6 @@ TEST_F(Gamehonours, ShowsTheBadPathScreenAndAsksAgainWithTheDefaultName)
     std::filesystem::create_directory(folder / "season");
     result = run(opening("", "season"));
     EXPECT_EQ(screen_row(result.screen, 8), at_column(12, "BAD PATH OR FILENAME DOES NOT EXIST"));
-}
-
-TEST_F(Gamehonours, TakesAFifoOrAFolderForAFileThatDoesNotExistAndGoesOn)
-{
-    write_games("");
-    ASSERT_EQ(mkfifo((folder / "PIPE.DAT").c_str(), 0644), 0);
-    std::filesystem::create_directory(folder / "SEASON.DAT");
-    for (const char* name : { "PIPE.DAT", "SEASON.DAT" }) {
-        SCOPED_TRACE(name);
-        ProgramRun result = run(opening("", name));
-        EXPECT_EQ(result.exit_status, 2);
-        EXPECT_EQ(
-            screen_row(result.screen, 8), at_column(12, "BAD PATH OR FILENAME DOES NOT EXIST"));
-        // A key back to the prompts, then the default file.
-        result = run(opening("", name) + "k" + "\n\n");
-        EXPECT_EQ(result.exit_status, 0);
-        EXPECT_EQ(screen_row(result.screen, 11), "No games found!");
-    }
 }
 
 TEST_F(Gamehonours, ReadsTheTypedPathTheDosWay)

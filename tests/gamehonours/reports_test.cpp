@@ -12,7 +12,6 @@
 #include <cmath>
 #include <fcntl.h>
 #include <limits>
-#include <unistd.h>
 
 TEST(CommandLineGamePath, SplitsTheFileIntoTheDialoguesTwoAnswers)
 {
@@ -58,7 +57,7 @@ TEST(ReportEveryStar, KeepsTheWholeLinesWrittenBeforeTheFileFails)
     write_file(folder / "G.DAT", file_of(records));
     const std::uint64_t size = 40 * RECORD_SIZE;
     for (const ReportFormat format : { ReportFormat::text, ReportFormat::json }) {
-        FileHandle file(::open((folder / "G.DAT").c_str(), O_RDONLY));
+        FileHandle file(::open((folder / "G.DAT").string().c_str(), O_RDONLY));
         ASSERT_TRUE(file);
         // The file shrinks to 20 games after it was opened: the second run of games fails.
         std::filesystem::resize_file(folder / "G.DAT", 20 * RECORD_SIZE);

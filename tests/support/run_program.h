@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 struct ProgramRun {
@@ -16,8 +15,8 @@ struct ProgramRun {
 
 // A user to run a program as, for files that the program may not read or write.
 struct ProgramUser {
-    uid_t uid;
-    gid_t gid;
+    unsigned uid;
+    unsigned gid;
 };
 
 // A user without privileges: ourselves when we are not root, otherwise "nobody" when that user
@@ -35,6 +34,10 @@ constexpr unsigned RUN_TIME_LIMIT_SECONDS = 60;
 ProgramRun run_program(const std::string& program, const std::filesystem::path& directory,
     std::string_view keys, const std::vector<std::string>& arguments = {},
     const ProgramUser* user = nullptr);
+
+// Sets an environment variable of this process (and so of the programs it starts); nullptr
+// removes it.
+void set_environment(const char* name, const char* value);
 
 // Row 1 to 25 of a final screen as run_program gives it ("" past the last row written).
 std::string screen_row(const std::string& screen, int row);
@@ -79,7 +82,7 @@ public:
     ProgramRun finish();
 
 private:
-    pid_t child = -1;
+    int child = -1; // the process id
     int keys = -1;
     ScratchDirectory io;
 };

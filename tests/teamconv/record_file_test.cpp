@@ -4,88 +4,20 @@
 #include "record_file.h"
 
 #include "console.h"
-#include "device.h"
+#include "record_file_fixtures.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
+using namespace record_file_fixtures;
+
 namespace {
-
-// Hands over one key per wait, so a test can tell how many keys the code under test took.
-class KeyboardDevice : public ConsoleDevice {
-public:
-    std::string keys;
-    std::size_t taken = 0;
-    // Row 1 and the cursor column at each wait for a key.
-    std::vector<std::string> shown;
-
-    void show(const Screen& screen) override
-    {
-        shown.push_back(screen_row_text(screen, 1) + "|" + std::to_string(screen.column));
-    }
-    KeyRead read_keys(int, std::deque<int>& queue, const volatile std::sig_atomic_t&) override
-    {
-        if (taken == keys.size()) {
-            ADD_FAILURE() << "the code waited for a key more than the test gave";
-            return KeyRead::ended;
-        }
-        queue.push_back(static_cast<unsigned char>(keys[taken++]));
-        return KeyRead::keys;
-    }
-    void leave() override { }
-};
-
-class RecordFileTest : public ::testing::Test {
-protected:
-    void SetUp() override { use_console_device(&device); }
-    void TearDown() override
-    {
-        if (file != nullptr)
-            std::fclose(file);
-        use_console_device(nullptr);
-    }
-    std::string row(int r) const { return screen_row_text(console_screen(), r); }
-    unsigned bells() const { return console_screen().bells; }
-    void open(std::string_view bytes, const char* mode = "r+b")
-    {
-        write_file(path, bytes);
-        file = std::fopen(path.c_str(), mode);
-        ASSERT_NE(file, nullptr);
-    }
-
-    KeyboardDevice device;
-    ScratchDirectory directory;
-    std::filesystem::path path = directory / "RECORDS.DAT";
-    std::FILE* file = nullptr;
-};
-
-// create_record_file of one 866-byte record, optionally under a file-size limit of 512 bytes,
-// beyond which a write fails instead of ending the process; for death tests, which keep the limit
-// in a process of their own. Writes the first rows and the bells to standard error and exits with
-// 1 when the creation failed.
-[[noreturn]] void create_header_record(const std::filesystem::path& name, bool below_one_record)
-{
-    if (below_one_record) {
-        const rlimit limit { 512, 512 };
-        setrlimit(RLIMIT_FSIZE, &limit);
-        std::signal(SIGXFSZ, SIG_IGN);
-    }
-    FileHandle created;
-    const int result = create_record_file(name.c_str(), 866, created);
-    const Screen& screen = console_screen();
-    std::fprintf(stderr, "[%s][%s] bells %u\n", screen_row_text(screen, 1).c_str(),
-        screen_row_text(screen, 2).c_str(), screen.bells);
-    std::exit(result == RECORD_FAILED ? 1 : 0);
-}
 
 std::string bytes_of(const std::vector<std::uint8_t>& buffer)
 {
@@ -200,44 +132,6 @@ TEST_F(RecordFileTest, PutRecordWritesAtItsOffsetAndFlushes)
     EXPECT_EQ(bells(), 0u);
 }
 
-TEST_F(RecordFileTest, PutRecordReportsAFailedWriteAndWritesNothingElsewhere)
-{
-    struct Case {
-        const char* what;
-        const char* file_name; // "" for the scratch file
-        const char* mode;
-        std::int16_t record_number;
-    };
-    const Case cases[] = {
-        { "record 0 lies before the start", "", "r+b", 0 },
-        { "the file is open for reading only", "", "rb", 2 },
-        { "the device is full when flushed", "/dev/full", "r+b", 1 },
-    };
-    const std::vector<std::uint8_t> record = { 'W', 'X', 'Y', 'Z' };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        use_console_device(&device);
-        device.keys = "\r";
-        device.taken = 0;
-        if (*c.file_name == '\0') {
-            open("abcdefgh", c.mode);
-        } else {
-            file = std::fopen(c.file_name, c.mode);
-            ASSERT_NE(file, nullptr);
-        }
-        EXPECT_EQ(put_record(c.record_number, file, record.data(), 4), RECORD_FAILED);
-        std::fclose(file);
-        file = nullptr;
-        if (*c.file_name == '\0') {
-            EXPECT_EQ(read_file(path), "abcdefgh");
-        }
-        EXPECT_EQ(bells(), 1u);
-        EXPECT_EQ(row(1), "Error writing record # " + std::to_string(c.record_number));
-        EXPECT_EQ(row(2), "Press a key.");
-        EXPECT_EQ(device.taken, 1u);
-    }
-}
-
 TEST_F(RecordFileTest, EachRecordGoesToItsPlaceWhateverTheStreamDidBefore)
 {
     // A step reads its record when it writes nothing.
@@ -314,53 +208,4 @@ TEST_F(RecordFileTest, GetRecordCountReadsTheFirstWordAndCountsMissingBytesAsZer
         file = nullptr;
     }
     EXPECT_EQ(bells(), 0u);
-}
-
-TEST_F(RecordFileTest, CreateRecordFileWritesOneZeroRecordWithCountOneAndKeepsItOpen)
-{
-    FileHandle created;
-    EXPECT_EQ(create_record_file(path.c_str(), 866, created), RECORD_DONE);
-    std::string want(866, '\0');
-    want[0] = 1;
-    EXPECT_EQ(read_file(path), want);
-    ASSERT_TRUE(created);
-    std::uint8_t count = 0;
-    EXPECT_EQ(::pread(created.get(), &count, 1, 0), 1);
-    EXPECT_EQ(count, 1);
-    EXPECT_EQ(::pwrite(created.get(), "Z", 1, 866), 1);
-    EXPECT_EQ(read_file(path), want + "Z");
-}
-
-TEST_F(RecordFileTest, CreateRecordFileTakesNoNameInUseAndLeavesNoFileItCouldNotFill)
-{
-    struct Case {
-        const char* what;
-        std::filesystem::path name;
-        void (*prepare)(const std::filesystem::path& name);
-        bool below_one_record;
-    };
-    const auto nothing = [](const std::filesystem::path&) {};
-    const Case cases[] = {
-        { "an existing file is not emptied", path,
-            [](const std::filesystem::path& name) { write_file(name, std::string(2000, 'x')); },
-            false },
-        { "a link to nothing is not followed", path,
-            [](const std::filesystem::path& name) {
-                std::filesystem::create_symlink("ELSEWHERE.DAT", name);
-            },
-            false },
-        { "a folder that is not there", directory / "no-such-folder" / "RECORDS.DAT", nothing,
-            false },
-        { "a record that cannot be written whole", path, nothing, true },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(directory.path());
-        std::filesystem::create_directory(directory.path());
-        c.prepare(c.name);
-        const std::string before = folder_contents(directory.path());
-        EXPECT_EXIT(create_header_record(c.name, c.below_one_record), ::testing::ExitedWithCode(1),
-            "\\[Cannot create .*/RECORDS.DAT\\]\\[\\] bells 1");
-        EXPECT_EQ(folder_contents(directory.path()), before);
-    }
 }

@@ -198,8 +198,8 @@ TEST(LoadRecordTable, ReadsWholeRecordsUpToTheLimit)
         TextDictionaries dictionaries;
         std::uint8_t* table = dictionaries.action_table;
         std::uint16_t count = 99;
-        EXPECT_EQ(load_record_table((directory / "ACTION.DAT").c_str(), count, ACTION_RECORD_COUNT,
-                      ACTION_RECORD_SIZE, table),
+        EXPECT_EQ(load_record_table((directory / "ACTION.DAT").string().c_str(), count,
+                      ACTION_RECORD_COUNT, ACTION_RECORD_SIZE, table),
             TABLE_READ)
             << c.file_size;
         EXPECT_EQ(count, c.want_count) << c.file_size;
@@ -212,8 +212,8 @@ TEST(LoadRecordTable, ReadsWholeRecordsUpToTheLimit)
     }
     TextDictionaries dictionaries;
     std::uint16_t count = 99;
-    EXPECT_EQ(load_record_table((directory / "MISSING.DAT").c_str(), count, ACTION_RECORD_COUNT,
-                  ACTION_RECORD_SIZE, dictionaries.action_table),
+    EXPECT_EQ(load_record_table((directory / "MISSING.DAT").string().c_str(), count,
+                  ACTION_RECORD_COUNT, ACTION_RECORD_SIZE, dictionaries.action_table),
         TABLE_CANNOT_OPEN);
     EXPECT_EQ(count, 0);
 }

@@ -1,45 +1,18 @@
 #include "extra_text_store.h"
+#include "extra_text_store_fixtures.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
 
-namespace {
-
-// A store on XTRATEXT.DAT of a scratch directory.
-struct StoreFixture {
-    ScratchDirectory directory;
-    std::string path = (directory / "XTRATEXT.DAT").string();
-    ExtraTextStore store { path.c_str() };
-};
-
-std::string text_or_none(const ExtraTextStore& store, int slot)
-{
-    const char* text = store.text(slot);
-    return text == nullptr ? "(none)" : text;
-}
-
-std::vector<std::string> directory_names(const ScratchDirectory& directory)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory.path()))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-}
+using namespace extra_text_store_fixtures;
 
 TEST(ExtraTextStoreSave, WritesFilledSlotsInSlotOrderAndTheEndMarker)
 {
@@ -131,19 +104,6 @@ TEST(ExtraTextStoreSave, ReplacesALowerCaseFileUnderItsOwnName)
     EXPECT_EQ(read_file(fixture.directory / "xtratext.dat"), "\x56\0\2\0b\0\0\0"s);
 }
 
-TEST(ExtraTextStoreSave, KeepsThePermissionsOfTheFileItReplaces)
-{
-    StoreFixture fixture;
-    write_file(fixture.path, "\0\0"s);
-    fs::permissions(
-        fixture.path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    ASSERT_EQ(fixture.store.load(), LOAD_DONE);
-    fixture.store.put_text(0, "a");
-    ASSERT_EQ(fixture.store.save(), SAVE_DONE);
-    EXPECT_EQ(fs::status(fixture.path).permissions(),
-        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-}
-
 TEST(ExtraTextStoreSave, FailsWithoutTouchingWhatStandsUnderTheName)
 {
     StoreFixture fixture;
@@ -153,43 +113,6 @@ TEST(ExtraTextStoreSave, FailsWithoutTouchingWhatStandsUnderTheName)
     EXPECT_EQ(fixture.store.save(), SAVE_FAILED);
     EXPECT_EQ(directory_names(fixture.directory), std::vector<std::string> { "XTRATEXT.DAT" });
     EXPECT_EQ(read_file(fs::path(fixture.path) / "inside"), "old");
-}
-
-TEST(ExtraTextStoreSave, AFailedWriteLeavesTheOldFileByteForByte)
-{
-    StoreFixture fixture;
-    const std::string old_file = "\x56\0\4\0old\0\0\0"s;
-    write_file(fixture.path, old_file);
-    ASSERT_EQ(fixture.store.load(), LOAD_DONE);
-    fixture.store.put_text(0, std::string(4000, 'n'));
-    // A file size limit makes the write of the new file fail part way.
-    rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::int16_t result = fixture.store.save();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, old_handler);
-    EXPECT_EQ(result, SAVE_FAILED);
-    EXPECT_EQ(read_file(fixture.path), old_file);
-    EXPECT_EQ(directory_names(fixture.directory), std::vector<std::string> { "XTRATEXT.DAT" });
-}
-
-TEST(ExtraTextStoreSave, FailsInAFolderThatCannotBeWritten)
-{
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    StoreFixture fixture;
-    write_file(fixture.path, "\0\0"s);
-    ASSERT_EQ(fixture.store.load(), LOAD_DONE);
-    fs::permissions(fixture.directory.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    fixture.store.put_text(0, "a");
-    EXPECT_EQ(fixture.store.save(), SAVE_FAILED);
-    fs::permissions(fixture.directory.path(), fs::perms::owner_all);
-    EXPECT_EQ(read_file(fixture.path), "\0\0"s);
-    EXPECT_EQ(directory_names(fixture.directory), std::vector<std::string> { "XTRATEXT.DAT" });
 }
 
 // A file without a write bit is kept as it is by whoever runs the editor, root included.
@@ -278,23 +201,6 @@ TEST(ExtraTextStoreSave, DoesNotOverwriteAFileThatAnotherProgramChangedUnlessAsk
         // Once saved, the file is the store's own again.
         fixture.store.put_text(1, "again");
         EXPECT_EQ(fixture.store.save(), SAVE_DONE) << c.name;
-    }
-}
-
-TEST(ExtraTextStoreLoad, AFileThatCannotBeReadIsNeverReplaced)
-{
-    for (const char* kind : { "folder", "fifo" }) {
-        StoreFixture fixture;
-        if (kind == std::string("folder"))
-            fs::create_directory(fixture.path);
-        else
-            ASSERT_EQ(mkfifo(fixture.path.c_str(), 0600), 0);
-        EXPECT_EQ(fixture.store.load(), LOAD_UNREADABLE) << kind;
-        EXPECT_TRUE(fixture.store.unreadable()) << kind;
-        fixture.store.put_text(0, "a");
-        EXPECT_EQ(fixture.store.save(), SAVE_REFUSED) << kind;
-        EXPECT_EQ(directory_names(fixture.directory), std::vector<std::string> { "XTRATEXT.DAT" })
-            << kind;
     }
 }
 

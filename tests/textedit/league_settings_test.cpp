@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sys/stat.h>
 
 TEST(ReadLeagueSettings, TakesTheColoursFromBytes451And452)
 {
@@ -36,18 +35,4 @@ TEST(ReadLeagueSettings, TakesTheColoursFromBytes451And452)
         EXPECT_EQ(settings.text_color, c.want_text) << c.file_size;
         EXPECT_EQ(settings.background_color, c.want_background) << c.file_size;
     }
-}
-
-TEST(ReadLeagueSettings, TakesTheDefaultsFromAnythingButARegularFile)
-{
-    ScratchDirectory directory;
-    const std::filesystem::path path = directory / "LEAGUE.DAT";
-    std::filesystem::create_directory(path);
-    EXPECT_EQ(read_league_settings(path.string()).text_color, 7);
-    std::filesystem::remove(path);
-    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    // A FIFO with no writer would block an ordinary open for ever.
-    const LeagueSettings settings = read_league_settings(path.string());
-    EXPECT_EQ(settings.text_color, 7);
-    EXPECT_EQ(settings.background_color, 0);
 }

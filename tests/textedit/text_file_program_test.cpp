@@ -1,29 +1,19 @@
 // textedit --export and --import, run in a folder of the invented sample files.
 #include "run_program.h"
 #include "samples.h"
+#include "text_file_program_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
+using namespace text_file_program_fixtures;
 
 namespace {
-
-struct GameFolder {
-    ScratchDirectory directory;
-
-    GameFolder() { EXPECT_EQ(write_textedit_samples(directory.path().string()), 0); }
-    ProgramRun run(const std::vector<std::string>& arguments, std::string_view keys = "") const
-    {
-        return run_program(PROGRAM_DIR "/textedit", directory.path(), keys, arguments);
-    }
-    std::string xtratext() const { return read_file(directory / "XTRATEXT.DAT"); }
-};
 
 std::string record(std::int16_t number, const std::string& text)
 {
@@ -127,30 +117,6 @@ TEST(TextFileRuns, ImportEndsWithStatusOneWhenTheSaveFails)
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.error, "textedit: cannot write XTRATEXT.DAT; it is left as it was\n");
     EXPECT_EQ(folder.xtratext(), EDITOR_FILE);
-}
-
-TEST(TextFileRuns, BothRefuseAnXtratextThatCannotBeRead)
-{
-    for (const bool fifo : { false, true }) {
-        GameFolder folder;
-        const fs::path path = folder.directory / "XTRATEXT.DAT";
-        if (fifo)
-            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-        else
-            fs::create_directory(path);
-        write_file(folder.directory / "texts.txt", "86 \"new\"\n");
-        for (const std::vector<std::string>& arguments : { std::vector<std::string> { "--export" },
-                 { "--export", "out.txt" }, { "--import", "texts.txt" } }) {
-            const ProgramRun result = folder.run(arguments);
-            EXPECT_EQ(result.exit_status, 1) << arguments[0];
-            EXPECT_EQ(result.screen, "");
-            EXPECT_EQ(
-                result.error, "textedit: XTRATEXT.DAT cannot be read; it is left as it was\n");
-        }
-        EXPECT_FALSE(fs::exists(folder.directory / "out.txt"));
-        EXPECT_EQ(
-            fs::symlink_status(path).type(), fifo ? fs::file_type::fifo : fs::file_type::directory);
-    }
 }
 
 TEST(TextFileRuns, BothNeedTheDictionaries)

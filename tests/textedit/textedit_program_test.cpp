@@ -1,32 +1,19 @@
 // Whole sessions of textedit in stream mode, in a folder of the invented sample files.
 #include "run_program.h"
 #include "samples.h"
+#include "textedit_program_fixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/file.h>
-#include <unistd.h>
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
+using namespace textedit_program_fixtures;
 
 namespace {
-
-struct GameFolder {
-    ScratchDirectory directory;
-
-    GameFolder() { EXPECT_EQ(write_textedit_samples(directory.path().string()), 0); }
-    ProgramRun run(std::string_view keys) const
-    {
-        return run_program(PROGRAM_DIR "/textedit", directory.path(), keys);
-    }
-    std::string xtratext() const { return read_file(directory / "XTRATEXT.DAT"); }
-};
 
 std::string repeated(std::string_view text, int times)
 {
@@ -45,25 +32,6 @@ const std::string MENU_SCREEN = std::string(20, ' ') + "┌" + repeated("─", 3
     + std::string(23, ' ') + "1. Goals Scored\n\n" + std::string(23, ' ') + "2. Hits\n\n"
     + std::string(23, ' ') + "3. Fights\n\n" + std::string(23, ' ') + "0. Exit\n\n"
     + std::string(23, ' ') + "Press the letter of your choice:\n";
-
-// A row of the chooser's list.
-std::string list_row(int number, const char* label, const std::string& text)
-{
-    char row[100];
-    std::snprintf(row, sizeof row, "%4d. %-40s %s", number, label, text.c_str());
-    return row;
-}
-
-// XTRATEXT.DAT with one record.
-std::string one_record(std::int16_t number, const std::string& text)
-{
-    std::string bytes(4, '\0');
-    bytes[0] = static_cast<char>(number & 0xFF);
-    bytes[1] = static_cast<char>(number >> 8);
-    bytes[2] = static_cast<char>((text.size() + 1) & 0xFF);
-    bytes[3] = static_cast<char>((text.size() + 1) >> 8);
-    return bytes + text + '\0' + "\0\0"s;
-}
 
 }
 
@@ -287,20 +255,6 @@ TEST(TextEditEditor, EscapeLeavesTheSlotEmptyWhenTheTextIsTheGamesOwn)
     }
 }
 
-TEST(TextEditRecovery, KeepsTheGameTextOpenInTheEditorAsAnEmptySlot)
-{
-    GameFolder folder;
-    write_file(folder.directory / "XTRATEXT.DAT", one_record(662, "Mine"));
-    RunningProgram editor(PROGRAM_DIR "/textedit", folder.directory.path());
-    editor.send("2662\r\0<"s);
-    ASSERT_TRUE(editor.wait_until_waiting_for_keys());
-    editor.send_signal(SIGTERM);
-    const ProgramRun run = editor.finish();
-    EXPECT_EQ(run.exit_status, 128 + SIGTERM);
-    EXPECT_EQ(read_file(folder.directory / "XTRATEXT.SAV"), "\0\0"s);
-    EXPECT_EQ(folder.xtratext(), one_record(662, "Mine"));
-}
-
 TEST(TextEditCodingView, ShowsTheTokenFormOrThatThereIsNoText)
 {
     GameFolder folder;
@@ -326,31 +280,6 @@ TEST(TextEditCodingView, ShowsTheTokenFormOrThatThereIsNoText)
         run = folder.run(c.keys + "k");
         EXPECT_EQ(run.screen, MENU_SCREEN) << c.keys;
     }
-}
-
-TEST(TextEditSave, AFailedSaveSaysSoAndKeepsTheEdits)
-{
-    GameFolder folder;
-    // Another editor's save under way holds the lock of the temporary file.
-    const fs::path temporary = folder.directory / "XTRATEXT.DAT.tmp";
-    write_file(temporary, "another save"s);
-    const int other_save = open(temporary.c_str(), O_RDWR);
-    ASSERT_EQ(flock(other_save, LOCK_EX), 0);
-    ProgramRun run = folder.run("2662\rZ\x1b"
-                                "0\r0"s);
-    EXPECT_EQ(run.exit_status, 2);
-    EXPECT_EQ(
-        screen_row(run.screen, 17), std::string(23, ' ') + "Press the letter of your choice:");
-    EXPECT_EQ(screen_row(run.screen, 18), "Cannot write XTRATEXT.DAT. Press a key.");
-
-    run = folder.run("2662\rZ\x1b"
-                     "0\r0k\x1b"
-                     "k2"s);
-    EXPECT_EQ(run.exit_status, 2);
-    EXPECT_EQ(screen_row(run.screen, 4), list_row(662, "hit", "Zdld> lines up <pwp> with a bi"));
-    EXPECT_FALSE(fs::exists(folder.directory / "XTRATEXT.DAT"));
-    EXPECT_EQ(read_file(temporary), "another save");
-    close(other_save);
 }
 
 TEST(TextEditSave, RewritesAnExistingFileWithTheSameTexts)

@@ -17,7 +17,7 @@ TEST(TextEditSamples, GiveAPlayByPlayTextForEveryCatalogueNumber)
     ASSERT_EQ(use_text_dictionaries(dictionaries, tokens, read_file(directory / "TXTWRD.DAT")),
         DICTIONARIES_LOADED);
     std::uint16_t count = 0;
-    load_record_table((directory / "ACTION.DAT").c_str(), count, ACTION_RECORD_COUNT,
+    load_record_table((directory / "ACTION.DAT").string().c_str(), count, ACTION_RECORD_COUNT,
         ACTION_RECORD_SIZE, dictionaries.action_table);
     EXPECT_EQ(count, ACTION_RECORD_COUNT);
 

@@ -1,0 +1,576 @@
+// Opening the game's files and replacing a file so that it is never lost, on Windows. Descriptors
+// are the C runtime's, as everywhere else in the programs; the Win32 calls reach the handle under
+// one through _get_osfhandle. Paths come in the ANSI code page, as Windows gives them in argv, and
+// go to the wide ("W") calls.
+//
+// Every file here is opened with FILE_SHARE_DELETE among its sharing modes, so that a file that
+// one program reads can still be replaced by another program's save, as on POSIX systems.
+//
+// Symbolic links are rare on Windows and making one needs rights that a user seldom has, so they
+// are not followed by hand: resolve_links gives the path back as it is, and a replacement of a
+// link replaces the link.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "files.h"
+
+#include "console.h"
+
+#include <algorithm>
+#include <climits>
+#include <fcntl.h>
+#include <io.h>
+#include <optional>
+
+namespace {
+
+constexpr const char* TEMPORARY_SUFFIX = ".tmp";
+constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// The most that one call reads or writes: far below what a DWORD or an int can count.
+constexpr std::size_t LARGEST_TRANSFER = std::size_t { 1 } << 30;
+// File times count 100-nanosecond ticks from 1601.
+constexpr std::uint64_t TICKS_PER_SECOND = 10'000'000;
+constexpr std::int64_t SECONDS_FROM_1601_TO_1970 = 11'644'473'600;
+
+// A Win32 handle with one owner.
+class OwnedHandle {
+public:
+    explicit OwnedHandle(HANDLE opened)
+        : handle(opened)
+    {
+    }
+    ~OwnedHandle()
+    {
+        if (*this)
+            ::CloseHandle(handle);
+    }
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+
+    HANDLE get() const { return handle; }
+    explicit operator bool() const { return handle != INVALID_HANDLE_VALUE && handle != nullptr; }
+    HANDLE release()
+    {
+        const HANDLE given = handle;
+        handle = INVALID_HANDLE_VALUE;
+        return given;
+    }
+
+private:
+    HANDLE handle;
+};
+
+// The path in UTF-16, as the wide calls take it. None for text that is no path in the ANSI code
+// page (bytes that make no character there, or a zero byte inside it): no file has such a name.
+std::optional<std::wstring> wide(const std::string& path)
+{
+    if (path.find('\0') != std::string::npos)
+        return std::nullopt;
+    if (path.empty())
+        return std::wstring();
+    if (path.size() > static_cast<std::size_t>(INT_MAX))
+        return std::nullopt;
+    const int size = static_cast<int>(path.size());
+    const int length
+        = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.data(), size, nullptr, 0);
+    if (length <= 0)
+        return std::nullopt;
+    std::wstring text(static_cast<std::size_t>(length), L'\0');
+    if (::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.data(), size, text.data(), length)
+        != length)
+        return std::nullopt;
+    return text;
+}
+
+// Back to the ANSI code page; none where a character has no place in it.
+std::optional<std::string> narrow(const std::wstring& path)
+{
+    if (path.empty())
+        return std::string();
+    if (path.size() > static_cast<std::size_t>(INT_MAX))
+        return std::nullopt;
+    const int size = static_cast<int>(path.size());
+    // UTF-8 as the ANSI code page has a place for every character, and takes no question about
+    // stand-ins.
+    const bool utf8 = ::GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : 0;
+    BOOL lossy = FALSE;
+    BOOL* asked = utf8 ? nullptr : &lossy;
+    const int length
+        = ::WideCharToMultiByte(CP_ACP, flags, path.data(), size, nullptr, 0, nullptr, asked);
+    if (length <= 0 || lossy)
+        return std::nullopt;
+    std::string text(static_cast<std::size_t>(length), '\0');
+    if (::WideCharToMultiByte(CP_ACP, flags, path.data(), size, text.data(), length, nullptr, asked)
+            != length
+        || lossy)
+        return std::nullopt;
+    return text;
+}
+
+// Whether the path names a device rather than a file: "NUL", "CON", "COM1" and the like name one
+// in every folder, and "\\.\" starts the devices' own names (pipes among them). Such a path is
+// not even opened, since opening a device may do something to it.
+bool is_device_path(const std::wstring& path)
+{
+    if (path.empty())
+        return false;
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFullPathNameW(
+            path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0)
+            return false;
+        if (length < full.size()) {
+            full.resize(length);
+            break;
+        }
+        full.resize(length);
+    }
+    return full.rfind(L"\\\\.\\", 0) == 0;
+}
+
+bool is_missing(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+        || error == ERROR_INVALID_NAME;
+}
+
+HANDLE handle_of(int descriptor)
+{
+    if (descriptor < 0)
+        return INVALID_HANDLE_VALUE;
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
+}
+
+// A C runtime descriptor that owns the handle from then on; the handle stays the caller's when
+// none could be made.
+FileHandle descriptor_of(OwnedHandle& handle, FileAccess access)
+{
+    const int flags = (access == FileAccess::read ? _O_RDONLY : 0) | _O_BINARY | _O_NOINHERIT;
+    const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle.get()), flags);
+    if (descriptor >= 0)
+        handle.release();
+    return FileHandle(descriptor);
+}
+
+// A file on a disk, not a folder: what the programs read and write.
+bool is_regular(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION information {};
+    return ::GetFileType(handle) == FILE_TYPE_DISK
+        && ::GetFileInformationByHandle(handle, &information) != 0
+        && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Removes the open file itself, whatever name it has now; the handle needs DELETE access. The
+// name goes once the last handle to the file is closed.
+bool delete_open_file(HANDLE handle)
+{
+    FILE_DISPOSITION_INFO disposition {};
+    disposition.DeleteFile = TRUE;
+    return ::SetFileInformationByHandle(
+               handle, FileDispositionInfo, &disposition, sizeof disposition)
+        != 0;
+}
+
+std::uint64_t join_words(DWORD high, DWORD low)
+{
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& information)
+{
+    const std::uint64_t ticks = join_words(
+        information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime);
+    timespec modified {};
+    modified.tv_sec = static_cast<time_t>(
+        static_cast<std::int64_t>(ticks / TICKS_PER_SECOND) - SECONDS_FROM_1601_TO_1970);
+    modified.tv_nsec = static_cast<long>(ticks % TICKS_PER_SECOND * 100);
+    // The file index is unique on a volume for NTFS and FAT; ReFS has longer file numbers, of
+    // which this is a part.
+    return { true, information.dwVolumeSerialNumber,
+        join_words(information.nFileIndexHigh, information.nFileIndexLow),
+        static_cast<std::int64_t>(join_words(information.nFileSizeHigh, information.nFileSizeLow)),
+        modified };
+}
+
+FileIdentity identify_handle(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION information {};
+    if (handle == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(handle, &information))
+        return {};
+    return identity_of(information);
+}
+
+// Sets the time of the last write to now, explicitly: a file system may otherwise stamp it again
+// when the handle closes (FAT does), and the file would then look changed to the program that
+// wrote it. Not every file system lets the time be set; the file is written all the same.
+void settle_write_time(HANDLE handle)
+{
+    FILETIME now {};
+    ::GetSystemTimeAsFileTime(&now);
+    FILE_BASIC_INFO times {}; // zero: a time or the attributes that stay as they are
+    times.LastWriteTime.QuadPart
+        = static_cast<LONGLONG>(join_words(now.dwHighDateTime, now.dwLowDateTime));
+    (void)::SetFileInformationByHandle(handle, FileBasicInfo, &times, sizeof times);
+}
+
+// Where the last component of a path starts: after its last separator, or after a drive ("C:").
+std::size_t name_start(const std::wstring& path)
+{
+    const std::size_t separator = path.find_last_of(L"/\\");
+    if (separator != std::wstring::npos)
+        return separator + 1;
+    return path.size() >= 2 && path[1] == L':' ? 2 : 0;
+}
+
+}
+
+void FileHandle::close()
+{
+    if (fd >= 0)
+        ::_close(fd);
+    fd = -1;
+}
+
+FileOpen open_regular_file(const std::string& path, FileAccess access, FileHandle& file)
+{
+    file.close();
+    const std::optional<std::wstring> name = wide(path);
+    if (!name)
+        return FileOpen::missing;
+    // Looked at first, so that a device or a folder is not even opened; looked at again once
+    // open, since the name may have been given to something else in between.
+    if (is_device_path(*name))
+        return FileOpen::refused;
+    const DWORD attributes = ::GetFileAttributesW(name->c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        end_if_signalled();
+        return is_missing(error) ? FileOpen::missing : FileOpen::refused;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return FileOpen::refused;
+    const DWORD wanted = access == FileAccess::read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    OwnedHandle opened(::CreateFileW(
+        name->c_str(), wanted, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!opened) {
+        const DWORD error = ::GetLastError();
+        end_if_signalled();
+        return is_missing(error) ? FileOpen::missing : FileOpen::refused;
+    }
+    if (!is_regular(opened.get()))
+        return FileOpen::refused;
+    file = descriptor_of(opened, access);
+    return file ? FileOpen::opened : FileOpen::refused;
+}
+
+StreamHandle stream_of(FileHandle& file, FileAccess access)
+{
+    StreamHandle stream(::_fdopen(file.get(), access == FileAccess::read ? "rb" : "r+b"));
+    if (stream)
+        file.release();
+    return stream;
+}
+
+int stream_descriptor(std::FILE* stream) { return ::_fileno(stream); }
+
+// The C runtime does not tell which way a stream last went, so the caller always seeks.
+bool stream_switches_direction(std::FILE*, bool) { return true; }
+
+bool create_new_file(const std::string& path, FileHandle& file)
+{
+    file.close();
+    const std::optional<std::wstring> name = wide(path);
+    if (!name || is_device_path(*name))
+        return false;
+    // A link at the name counts as a file there, and is not followed to make its target.
+    OwnedHandle made(::CreateFileW(name->c_str(), GENERIC_READ | GENERIC_WRITE, SHARE_ALL, nullptr,
+        CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!made) {
+        end_if_signalled();
+        return false;
+    }
+    // Some devices take any creation for an open: such a thing is nothing to write into.
+    if (!is_regular(made.get()))
+        return false;
+    file = descriptor_of(made, FileAccess::read_write);
+    if (!file)
+        (void)delete_open_file(made.get());
+    return static_cast<bool>(file);
+}
+
+long long read_up_to(int descriptor, std::uint8_t* bytes, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const auto part = static_cast<unsigned>(std::min(size - done, LARGEST_TRANSFER));
+        const int got = ::_read(descriptor, bytes + done, part);
+        if (got < 0) {
+            end_if_signalled();
+            return -1;
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<long long>(done);
+}
+
+bool write_all(int descriptor, const std::uint8_t* bytes, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const auto part = static_cast<unsigned>(std::min(size - done, LARGEST_TRANSFER));
+        const int written = ::_write(descriptor, bytes + done, part);
+        if (written <= 0)
+            return false;
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// ReadFile at an offset given in an OVERLAPPED is what pread is on Windows: on a handle opened for
+// synchronous use it reads there whatever other threads do with the same handle (the system takes
+// their reads one at a time). Unlike pread it leaves the file's position after the bytes read;
+// the programs never mix these reads with reads from the position on one descriptor.
+long long read_at(int descriptor, std::uint8_t* bytes, std::size_t size, std::uint64_t offset)
+{
+    const HANDLE handle = handle_of(descriptor);
+    if (handle == INVALID_HANDLE_VALUE)
+        return -1;
+    std::size_t done = 0;
+    while (done < size) {
+        const std::uint64_t at = offset + done;
+        OVERLAPPED position {};
+        position.Offset = static_cast<DWORD>(at & 0xFFFF'FFFFu);
+        position.OffsetHigh = static_cast<DWORD>(at >> 32);
+        const auto part = static_cast<DWORD>(std::min(size - done, LARGEST_TRANSFER));
+        DWORD got = 0;
+        if (!::ReadFile(handle, bytes + done, part, &got, &position)) {
+            if (::GetLastError() == ERROR_HANDLE_EOF)
+                break;
+            return -1;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return static_cast<long long>(done);
+}
+
+// Windows reads into several buffers at once only on handles opened without its cache, so each
+// part is a read of its own.
+long long read_parts_at(
+    int descriptor, const ReadPart* parts, std::size_t count, std::uint64_t offset)
+{
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < count && i < MOST_READ_PARTS; ++i) {
+        const long long got = read_at(descriptor, parts[i].bytes, parts[i].size, offset + done);
+        if (got < 0)
+            return -1;
+        done += static_cast<std::size_t>(got);
+        if (static_cast<std::size_t>(got) < parts[i].size)
+            break;
+    }
+    return static_cast<long long>(done);
+}
+
+long long file_size(int descriptor)
+{
+    LARGE_INTEGER size {};
+    const HANDLE handle = handle_of(descriptor);
+    if (handle == INVALID_HANDLE_VALUE || !::GetFileSizeEx(handle, &size) || size.QuadPart < 0)
+        return -1;
+    return static_cast<long long>(size.QuadPart);
+}
+
+bool path_exists(const std::string& path)
+{
+    const std::optional<std::wstring> name = wide(path);
+    return name && ::GetFileAttributesW(name->c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The file is compared and removed through one handle, so a file that has taken the name between
+// the two is never the one removed.
+void remove_if_same_file(const std::string& path, int descriptor)
+{
+    const std::optional<std::wstring> name = wide(path);
+    const FileIdentity made = identify_handle(handle_of(descriptor));
+    if (!name || !made.present)
+        return;
+    const OwnedHandle named(::CreateFileW(name->c_str(), DELETE | FILE_READ_ATTRIBUTES, SHARE_ALL,
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!named)
+        return;
+    const FileIdentity there = identify_handle(named.get());
+    if (there.present && there.device == made.device && there.inode == made.inode)
+        (void)delete_open_file(named.get());
+}
+
+FileIdentity identify_file(const std::string& path)
+{
+    const std::optional<std::wstring> name = wide(path);
+    if (!name || is_device_path(*name))
+        return {};
+    // FILE_FLAG_BACKUP_SEMANTICS lets a folder be opened as well.
+    const OwnedHandle opened(::CreateFileW(name->c_str(), FILE_READ_ATTRIBUTES, SHARE_ALL, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!opened)
+        return {};
+    return identify_handle(opened.get());
+}
+
+FileIdentity identify_open_file(int descriptor) { return identify_handle(handle_of(descriptor)); }
+
+bool same_file(const std::string& a, const std::string& b)
+{
+    const FileIdentity first = identify_file(a);
+    const FileIdentity second = identify_file(b);
+    return first.present && second.present && first.device == second.device
+        && first.inode == second.inode;
+}
+
+std::string resolve_links(const std::string& path) { return path; }
+
+// The temporary file is created sharing nothing but FILE_SHARE_DELETE, and held so to the end:
+// that is its lock. No other program can open it to read or write (a second replacement takes
+// that for a replacement under way), while the move over the target, which needs only DELETE
+// access, works on the open file.
+//
+// Windows has nothing for the owner and group that the POSIX version keeps: the new file gets the
+// permissions that its folder passes on. Nor can a folder be synced there: MOVEFILE_WRITE_THROUGH
+// is all that asks for the rename to reach the disk.
+
+void FileReplacement::abandon()
+{
+    if (temporary) {
+        (void)delete_open_file(handle_of(temporary.get()));
+        temporary.close();
+    }
+}
+
+int FileReplacement::begin(const std::string& path)
+{
+    abandon();
+    written_ok = true;
+    target_path = resolve_links(path);
+    temporary_path = target_path + TEMPORARY_SUFFIX;
+    const std::optional<std::wstring> target = wide(target_path);
+    const std::optional<std::wstring> made_name = wide(temporary_path);
+    if (!target || !made_name || is_device_path(*target))
+        return REPLACE_FAILED;
+    const DWORD old = ::GetFileAttributesW(target->c_str());
+    const bool exists = old != INVALID_FILE_ATTRIBUTES;
+    if (exists && (old & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return REPLACE_FAILED;
+    // The read-only attribute means "keep this file" to its owner.
+    if (exists && (old & FILE_ATTRIBUTE_READONLY) != 0)
+        return REPLACE_READ_ONLY;
+    // A hidden file stays hidden. The archive attribute is set whatever the old file had: this is
+    // new content, which a backup has not seen.
+    constexpr DWORD KEPT_ATTRIBUTES
+        = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD attributes = FILE_ATTRIBUTE_ARCHIVE | (exists ? old & KEPT_ATTRIBUTES : 0);
+    constexpr DWORD ACCESS = GENERIC_READ | GENERIC_WRITE | DELETE;
+
+    for (int attempt = 0; attempt < 4 && !temporary; ++attempt) {
+        // The name is not followed if it is a link: a link at the name is something else's.
+        OwnedHandle made(::CreateFileW(made_name->c_str(), ACCESS, FILE_SHARE_DELETE, nullptr,
+            CREATE_NEW, attributes | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (made) {
+            temporary = descriptor_of(made, FileAccess::read_write);
+            if (!temporary) {
+                (void)delete_open_file(made.get());
+                return REPLACE_FAILED;
+            }
+            continue;
+        }
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            return REPLACE_FAILED;
+        // A temporary file is there: a replacement under way holds it, a leftover nobody does.
+        // Opened with no sharing at all, it is ours alone until it is gone.
+        const OwnedHandle left(::CreateFileW(made_name->c_str(), ACCESS, 0, nullptr, OPEN_EXISTING,
+            FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!left) {
+            const DWORD left_error = ::GetLastError();
+            if (left_error == ERROR_FILE_NOT_FOUND)
+                continue;
+            return left_error == ERROR_SHARING_VIOLATION ? REPLACE_BUSY : REPLACE_FAILED;
+        }
+        BY_HANDLE_FILE_INFORMATION information {};
+        if (::GetFileType(left.get()) != FILE_TYPE_DISK
+            || !::GetFileInformationByHandle(left.get(), &information)
+            || (information.dwFileAttributes
+                   & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+                != 0
+            || !delete_open_file(left.get()))
+            return REPLACE_FAILED;
+    }
+    return temporary ? REPLACE_DONE : REPLACE_BUSY;
+}
+
+void FileReplacement::retarget(const std::string& path)
+{
+    // Split in UTF-16: in a double-byte code page a byte of '\' may be half of a character.
+    const std::optional<std::wstring> made_name = wide(temporary_path);
+    const std::optional<std::wstring> name = wide(path);
+    std::optional<std::string> joined;
+    if (made_name && name)
+        joined = narrow(
+            made_name->substr(0, name_start(*made_name)) + name->substr(name_start(*name)));
+    // A name that is no path here is kept as given, and the commit fails on it.
+    target_path = joined ? *joined : path;
+}
+
+int FileReplacement::finish(bool replace, FileIdentity* written)
+{
+    const HANDLE handle = handle_of(temporary.get());
+    const std::optional<std::wstring> made_name = wide(temporary_path);
+    const std::optional<std::wstring> target = wide(target_path);
+    if (!temporary || !written_ok || !made_name || !target || !::FlushFileBuffers(handle)) {
+        abandon();
+        return REPLACE_FAILED;
+    }
+    settle_write_time(handle);
+    FileIdentity made = identify_handle(handle);
+    // Never std::rename, which does not replace a file on Windows. Without
+    // MOVEFILE_REPLACE_EXISTING the move fails where the name is taken, and only then.
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (!::MoveFileExW(made_name->c_str(), target->c_str(), flags)) {
+        const DWORD error = ::GetLastError();
+        if (!replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS))
+            return REPLACE_EXISTS;
+        abandon();
+        return REPLACE_FAILED;
+    }
+    // Asked again of the file under its new name, since on FAT the file index follows the name.
+    // The volume stays the one it was on: a move without MOVEFILE_COPY_ALLOWED never leaves it
+    // (and Wine forgets the volume of a handle whose file was moved).
+    const FileIdentity moved = identify_handle(handle);
+    if (moved.present && made.present)
+        made = { true, made.device, moved.inode, moved.size, moved.modified };
+    temporary.close();
+    if (written != nullptr)
+        *written = made;
+    return REPLACE_DONE;
+}
+
+// keep_backup's way for a file that cannot be read (files.cpp declares it).
+bool link_backup(const std::string& target, const std::string& backup_path)
+{
+    const std::optional<std::wstring> existing = wide(target);
+    const std::optional<std::wstring> backup = wide(backup_path);
+    if (!existing || !backup)
+        return false;
+    if (!::DeleteFileW(backup->c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND)
+        return false;
+    return ::CreateHardLinkW(backup->c_str(), existing->c_str(), nullptr) != 0;
+}

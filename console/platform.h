@@ -1,0 +1,45 @@
+// What the console needs of the operating system beyond the standard library: where keys come
+// from, how a request to end reaches the program, and how the last screen is written. One
+// implementation for POSIX systems (platform_posix.cpp) and one for Windows (platform_windows.cpp).
+#pragma once
+
+#include <csignal>
+#include <cstddef>
+#include <string_view>
+
+// Signals that a stop may name. Windows has no SIGHUP: a console that goes away is a lost terminal
+// there, or SIGTERM in stream mode.
+#ifdef SIGHUP
+constexpr int HANGUP_SIGNAL = SIGHUP;
+#else
+constexpr int HANGUP_SIGNAL = 1;
+#endif
+
+// Makes a request to end (Ctrl-C, SIGTERM, SIGHUP; on Windows the console's control events) set
+// pending_signal to its signal number, and makes a wait for keys return. In full-screen mode a
+// console window that is closed (or a logoff, a shutdown) is reported by platform_console_closing
+// instead, as the loss of the terminal.
+void install_stop_handlers(volatile std::sig_atomic_t& pending_signal, bool full_screen);
+// True once the console window is being closed or the session ends (Windows only).
+bool platform_console_closing();
+
+// Whether standard input and standard output are a terminal (on Windows a console, which NUL is
+// not).
+bool standard_input_is_terminal();
+bool standard_output_is_terminal();
+
+// Standard input, output and error carry bytes as they are: no CR LF translation, no end at byte
+// 26. The console does it when the program starts.
+void use_binary_standard_streams();
+// Reads up to size bytes of standard input: the count, 0 at its end, -1 on an error (errno EINTR
+// when a signal interrupted it).
+long long read_standard_input(unsigned char* bytes, std::size_t size);
+
+// Writes the last screen, given as UTF-8, to standard output: as characters to a console, as the
+// bytes themselves to a file or pipe.
+void write_last_screen_text(std::string_view utf8);
+
+// getopt's own messages begin with the program's name. On POSIX systems it takes the argv[0] that
+// it is given; on Windows the C runtime's own copy of it, which this sets for the time of one
+// parse. Returns what was there, which a second call puts back.
+char* name_program_for_getopt(char* name);

@@ -1,0 +1,59 @@
+// The console's needs of a POSIX system: signals, terminals and standard input as file descriptors.
+#include "platform.h"
+
+#include "dos_files.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t* noted_signal = nullptr;
+
+void note_signal(int number)
+{
+    if (noted_signal != nullptr)
+        *noted_signal = number;
+}
+
+}
+
+void install_stop_handlers(volatile std::sig_atomic_t& pending_signal, bool)
+{
+    noted_signal = &pending_signal;
+    struct sigaction action { };
+    action.sa_handler = note_signal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a read waiting for a key returns, and the key loop leaves by the normal path.
+    action.sa_flags = 0;
+    for (int number : { SIGINT, SIGTERM, SIGHUP })
+        sigaction(number, &action, nullptr);
+}
+
+bool platform_console_closing() { return false; }
+
+bool standard_input_is_terminal() { return isatty(STDIN_FILENO) != 0; }
+
+bool standard_output_is_terminal() { return isatty(STDOUT_FILENO) != 0; }
+
+void use_binary_standard_streams() { }
+
+long long read_standard_input(unsigned char* bytes, std::size_t size)
+{
+    return read(STDIN_FILENO, bytes, size);
+}
+
+void write_last_screen_text(std::string_view utf8)
+{
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fflush(stdout);
+}
+
+std::string home_folder()
+{
+    const char* home = std::getenv("HOME");
+    return home != nullptr ? std::string(home) : std::string();
+}
+
+char* name_program_for_getopt(char* name) { return name; }

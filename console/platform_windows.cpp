@@ -1,0 +1,259 @@
+// The console's needs of Windows: the console's control events in place of signals, console
+// handles for terminals, and standard input read through its handle.
+#include "windows_console.h"
+
+#include "dos_files.h"
+#include "platform.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <io.h>
+#include <string>
+
+namespace {
+
+constexpr char CTRL_Z = 26;
+// How long a line read at the console that Ctrl-C cut short waits for the control event.
+constexpr DWORD CONTROL_EVENT_WAIT_MS = 1000;
+// A cancelled read is tried again this often, at this interval, for Ctrl-C.
+constexpr int CANCEL_ATTEMPTS = 100;
+constexpr DWORD CANCEL_INTERVAL_MS = 10;
+// The most that one read asks for or one console write gives.
+constexpr std::size_t LARGEST_READ = std::size_t { 1 } << 30;
+constexpr std::size_t LARGEST_CONSOLE_PIECE = 4096;
+
+volatile std::sig_atomic_t* noted_signal = nullptr;
+bool closing_ends_full_screen = false;
+std::atomic<bool> closing { false };
+HANDLE wake_event = nullptr;
+// The thread that reads standard input, and whether it is inside that read now.
+HANDLE main_thread = nullptr;
+std::atomic<bool> reading_standard_input { false };
+
+void note_signal(int number)
+{
+    if (noted_signal != nullptr)
+        *noted_signal = number;
+}
+
+bool signal_noted() { return noted_signal != nullptr && *noted_signal != 0; }
+
+void wake()
+{
+    if (wake_event != nullptr)
+        ::SetEvent(wake_event);
+}
+
+// A read of standard input that blocks (a pipe that nothing writes to) is cancelled, so that the
+// stream device sees the signal. Only that read: a file being saved is never cut short. A read
+// that is about to begin misses the cancel, which is therefore repeated while the read lasts.
+void cancel_standard_input_read(int attempts)
+{
+    if (main_thread == nullptr)
+        return;
+    for (int attempt = 0; attempt != attempts && reading_standard_input.load(); ++attempt) {
+        ::CancelSynchronousIo(main_thread);
+        ::Sleep(CANCEL_INTERVAL_MS);
+    }
+}
+
+BOOL WINAPI on_control_event(DWORD type)
+{
+    switch (type) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        note_signal(SIGINT);
+        wake();
+        cancel_standard_input_read(CANCEL_ATTEMPTS);
+        return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        if (closing_ends_full_screen)
+            closing.store(true);
+        else
+            note_signal(SIGTERM);
+        wake();
+        cancel_standard_input_read(-1);
+        // Windows ends the process as soon as this returns. The program ends it instead, when main
+        // returns, with the console given back and what it had to keep written.
+        for (;;)
+            ::Sleep(INFINITE);
+    default:
+        return FALSE;
+    }
+}
+
+// For raise(): the C runtime's signals end the program as the console's control events do. The
+// runtime puts the default back before it calls a handler, so the handler comes back too.
+void on_runtime_signal(int number)
+{
+    std::signal(number, on_runtime_signal);
+    note_signal(number);
+    wake();
+}
+
+bool is_console(HANDLE handle)
+{
+    DWORD mode = 0;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
+}
+
+// A read at the console that gave nothing: a line that Ctrl-C ended, whose control event comes on
+// a thread of its own, perhaps a moment later. -1 (EINTR) when it came, 0 (the end) otherwise.
+long long nothing_from_console()
+{
+    if (!signal_noted() && wake_event != nullptr)
+        ::WaitForSingleObject(wake_event, CONTROL_EVENT_WAIT_MS);
+    if (!signal_noted())
+        return 0;
+    errno = EINTR;
+    return -1;
+}
+
+void write_to_console(HANDLE console, const wchar_t* text, std::size_t length)
+{
+    while (length > 0) {
+        const DWORD piece = static_cast<DWORD>(std::min(length, LARGEST_CONSOLE_PIECE));
+        DWORD written = 0;
+        if (!::WriteConsoleW(console, text, piece, &written, nullptr) || written == 0)
+            return;
+        text += written;
+        length -= written;
+    }
+}
+
+// UTF-8 as UTF-16 on the console, each line ended by CR LF so that the console goes back to the
+// start of the next line whatever its output mode.
+void write_utf8_to_console(HANDLE console, std::string_view utf8)
+{
+    std::wstring wide;
+    while (!utf8.empty()) {
+        const std::size_t end = utf8.find('\n');
+        const std::string_view line = utf8.substr(0, end);
+        // A line of a screen is short, but a longer one is converted all the same, in pieces cut
+        // between characters.
+        std::string_view rest = line;
+        while (!rest.empty()) {
+            std::size_t piece = std::min(rest.size(), LARGEST_CONSOLE_PIECE);
+            while (piece < rest.size() && piece > 0
+                && (static_cast<unsigned char>(rest[piece]) & 0xC0) == 0x80)
+                --piece;
+            if (piece == 0)
+                piece = std::min(rest.size(), LARGEST_CONSOLE_PIECE);
+            const int size = static_cast<int>(piece);
+            const int needed = ::MultiByteToWideChar(CP_UTF8, 0, rest.data(), size, nullptr, 0);
+            if (needed > 0) {
+                wide.resize(static_cast<std::size_t>(needed));
+                ::MultiByteToWideChar(CP_UTF8, 0, rest.data(), size, wide.data(), needed);
+                write_to_console(console, wide.data(), wide.size());
+            }
+            rest.remove_prefix(piece);
+        }
+        if (end == std::string_view::npos)
+            break;
+        write_to_console(console, L"\r\n", 2);
+        utf8.remove_prefix(end + 1);
+    }
+}
+
+} // namespace
+
+HANDLE console_wake_event() { return wake_event; }
+
+void note_console_interrupt()
+{
+    note_signal(SIGINT);
+    wake();
+}
+
+void install_stop_handlers(volatile std::sig_atomic_t& pending_signal, bool full_screen)
+{
+    noted_signal = &pending_signal;
+    closing_ends_full_screen = full_screen;
+    if (wake_event == nullptr)
+        wake_event = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (main_thread == nullptr
+        && !::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(),
+            &main_thread, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        main_thread = nullptr;
+    ::SetConsoleCtrlHandler(on_control_event, TRUE);
+    std::signal(SIGINT, on_runtime_signal);
+    std::signal(SIGTERM, on_runtime_signal);
+}
+
+bool platform_console_closing() { return closing.load(); }
+
+bool standard_input_is_terminal() { return is_console(::GetStdHandle(STD_INPUT_HANDLE)); }
+
+bool standard_output_is_terminal() { return is_console(::GetStdHandle(STD_OUTPUT_HANDLE)); }
+
+void use_binary_standard_streams()
+{
+    ::_setmode(::_fileno(stdin), _O_BINARY);
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+    ::_setmode(::_fileno(stderr), _O_BINARY);
+}
+
+long long read_standard_input(unsigned char* bytes, std::size_t size)
+{
+    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    const DWORD wanted = static_cast<DWORD>(std::min(size, LARGEST_READ));
+    DWORD count = 0;
+    BOOL read = FALSE;
+    DWORD error = ERROR_OPERATION_ABORTED;
+    reading_standard_input.store(true);
+    // A signal that came before the read began would find no read to cancel.
+    if (!signal_noted()) {
+        read = ::ReadFile(input, bytes, wanted, &count, nullptr);
+        error = read ? ERROR_SUCCESS : ::GetLastError();
+    }
+    reading_standard_input.store(false);
+    if (read) {
+        if (count == 0 && is_console(input))
+            return nothing_from_console();
+        // At the console a line that begins with Ctrl-Z ends the input, as Ctrl-D does on a
+        // POSIX terminal.
+        if (count > 0 && bytes[0] == CTRL_Z && is_console(input))
+            return 0;
+        return count;
+    }
+    switch (error) {
+    case ERROR_BROKEN_PIPE:
+    case ERROR_HANDLE_EOF:
+        return 0;
+    case ERROR_OPERATION_ABORTED:
+        errno = EINTR;
+        return -1;
+    default:
+        errno = EIO;
+        return -1;
+    }
+}
+
+void write_last_screen_text(std::string_view utf8)
+{
+    std::fflush(stdout);
+    const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (is_console(output)) {
+        write_utf8_to_console(output, utf8);
+        return;
+    }
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fflush(stdout);
+}
+
+std::string home_folder()
+{
+    for (const char* name : { "HOME", "USERPROFILE" }) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0')
+            return value;
+    }
+    return std::string();
+}

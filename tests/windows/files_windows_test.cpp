@@ -1,0 +1,343 @@
+// The file layer on Windows: what the programs rely on when they open, read and replace the game's
+// files there.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "dos_files.h"
+#include "files.h"
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+std::vector<std::string> names_in(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const std::uint8_t* bytes_of(const std::string& text)
+{
+    return reinterpret_cast<const std::uint8_t*>(text.data());
+}
+
+int replace_with(const fs::path& path, const std::string& bytes, FileIdentity* written = nullptr)
+{
+    FileReplacement replacement;
+    const int begun = replacement.begin(path.string());
+    if (begun != REPLACE_DONE)
+        return begun;
+    if (!replacement.write(bytes_of(bytes), bytes.size()))
+        return REPLACE_FAILED;
+    return replacement.commit(written);
+}
+
+DWORD attributes_of(const fs::path& path) { return ::GetFileAttributesW(path.c_str()); }
+
+}
+
+TEST(FileReplacement, ReplacesTheFileKeepsItHiddenAndLeavesNoTemporary)
+{
+    ScratchDirectory folder;
+    const fs::path path = folder / "XTRATEXT.DAT";
+    write_file(path, "old"s);
+    ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    // Bytes that a text-mode descriptor would change: CR LF, and the DOS end of file.
+    const std::string image = "new\r\n\x1a\n\0end"s;
+    FileIdentity written;
+    ASSERT_EQ(replace_with(path, image, &written), REPLACE_DONE);
+    EXPECT_EQ(read_file(path), image);
+    EXPECT_EQ(names_in(folder.path()), std::vector<std::string> { "XTRATEXT.DAT" });
+    EXPECT_NE(attributes_of(path) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_NE(attributes_of(path) & FILE_ATTRIBUTE_ARCHIVE, 0u);
+    // What the editor keeps to notice another program's change: the file as it now stands.
+    EXPECT_TRUE(same_identity(written, identify_file(path.string())));
+}
+
+TEST(FileReplacement, RemovesALeftoverButNotATemporaryThatIsHeld)
+{
+    ScratchDirectory folder;
+    const fs::path path = folder / "XTRATEXT.DAT";
+    write_file(path, "old"s);
+    // What a program that was killed leaves: its temporary file, which nobody holds open.
+    write_file(folder / "XTRATEXT.DAT.tmp", "half"s);
+    {
+        FileReplacement under_way;
+        ASSERT_EQ(under_way.begin(path.string()), REPLACE_DONE);
+        // Held so that no other program writes into it.
+        const HANDLE writer = ::CreateFileW((folder / "XTRATEXT.DAT.tmp").c_str(), GENERIC_WRITE,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+        if (writer != INVALID_HANDLE_VALUE)
+            ::CloseHandle(writer);
+        EXPECT_EQ(replace_with(path, "second"), REPLACE_BUSY);
+        EXPECT_EQ(read_file(path), "old");
+    }
+    // Going without a commit removes the temporary file and changes nothing.
+    EXPECT_EQ(names_in(folder.path()), std::vector<std::string> { "XTRATEXT.DAT" });
+    EXPECT_EQ(read_file(path), "old");
+    ASSERT_EQ(replace_with(path, "new"), REPLACE_DONE);
+    EXPECT_EQ(read_file(path), "new");
+}
+
+TEST(FileReplacement, RefusesAReadOnlyFileAndTouchesNothing)
+{
+    ScratchDirectory folder;
+    const fs::path path = folder / "XTRATEXT.DAT";
+    write_file(path, "kept"s);
+    ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(replace_with(path, "new"), REPLACE_READ_ONLY);
+    EXPECT_EQ(read_file(path), "kept");
+    EXPECT_EQ(names_in(folder.path()), std::vector<std::string> { "XTRATEXT.DAT" });
+    // So that the scratch folder can be removed.
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(FileReplacement, AFailureLeavesTheOldFileWholeAndNoTemporary)
+{
+    ScratchDirectory folder;
+    const fs::path path = folder / "XTRATEXT.DAT";
+    write_file(path, "old"s);
+
+    // Nowhere to write the new file.
+    FileReplacement nowhere;
+    EXPECT_EQ(nowhere.begin((folder / "missing" / "XTRATEXT.DAT").string()), REPLACE_FAILED);
+    EXPECT_FALSE(nowhere.write(bytes_of("new"s), 3));
+    EXPECT_EQ(nowhere.commit(), REPLACE_FAILED);
+
+    // Another program has the file open and lets nobody remove it: the move fails.
+    {
+        const HANDLE held = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(replace_with(path, "new"), REPLACE_FAILED);
+        ::CloseHandle(held);
+    }
+    EXPECT_EQ(read_file(path), "old");
+    EXPECT_EQ(names_in(folder.path()), std::vector<std::string> { "XTRATEXT.DAT" });
+}
+
+TEST(FileReplacement, CommitNewNeverReplacesAFile)
+{
+    ScratchDirectory folder;
+    write_file(folder / "XTRATEXT.SAV", "mine"s);
+    FileReplacement replacement;
+    ASSERT_EQ(replacement.begin((folder / "XTRATEXT.SAV").string()), REPLACE_DONE);
+    ASSERT_TRUE(replacement.write(bytes_of("new"s), 3));
+    EXPECT_EQ(replacement.commit_new(), REPLACE_EXISTS);
+    EXPECT_EQ(read_file(folder / "XTRATEXT.SAV"), "mine");
+    replacement.retarget((folder / "XTRATEXT.SA1").string());
+    EXPECT_EQ(replacement.target(), (folder / "XTRATEXT.SA1").string());
+    ASSERT_EQ(replacement.commit_new(), REPLACE_DONE);
+    EXPECT_EQ(read_file(folder / "XTRATEXT.SA1"), "new");
+    EXPECT_EQ(
+        names_in(folder.path()), (std::vector<std::string> { "XTRATEXT.SA1", "XTRATEXT.SAV" }));
+}
+
+TEST(KeepBackup, CopiesTheFileOverAnOlderBackup)
+{
+    ScratchDirectory folder;
+    write_file(folder / "XTRATEXT.DAT", "damaged\x01"s);
+    write_file(folder / "XTRATEXT.BAK", "older"s);
+    ASSERT_TRUE(
+        keep_backup((folder / "XTRATEXT.DAT").string(), (folder / "XTRATEXT.BAK").string()));
+    EXPECT_EQ(read_file(folder / "XTRATEXT.BAK"), "damaged\x01"s);
+    EXPECT_EQ(read_file(folder / "XTRATEXT.DAT"), "damaged\x01"s);
+}
+
+TEST(FileIdentity, NoticesAFileChangedReplacedCreatedOrRemoved)
+{
+    ScratchDirectory folder;
+    const fs::path path = folder / "XTRATEXT.DAT";
+    const FileIdentity absent = identify_file(path.string());
+    EXPECT_FALSE(absent.present);
+    write_file(path, "one"s);
+    const FileIdentity first = identify_file(path.string());
+    EXPECT_FALSE(same_identity(absent, first));
+    EXPECT_TRUE(same_identity(first, identify_file(path.string())));
+    EXPECT_EQ(first.size, 3);
+
+    write_file(path, "longer"s);
+    const FileIdentity longer = identify_file(path.string());
+    EXPECT_FALSE(same_identity(first, longer));
+    // The same size, written at another time.
+    write_file(path, "LONGER"s);
+    fs::last_write_time(path, fs::last_write_time(path) + std::chrono::hours(1));
+    const FileIdentity rewritten = identify_file(path.string());
+    EXPECT_FALSE(same_identity(longer, rewritten));
+    EXPECT_EQ(rewritten.inode, longer.inode);
+
+    // Another file of the same bytes under the name.
+    ASSERT_EQ(replace_with(path, "LONGER"), REPLACE_DONE);
+    EXPECT_FALSE(same_identity(rewritten, identify_file(path.string())));
+
+    FileHandle file;
+    ASSERT_EQ(open_regular_file(path.string(), FileAccess::read, file), FileOpen::opened);
+    EXPECT_TRUE(same_identity(identify_open_file(file.get()), identify_file(path.string())));
+    EXPECT_TRUE(same_file(path.string(), (folder.path() / "." / "XTRATEXT.DAT").string()));
+    file.close();
+
+    fs::remove(path);
+    EXPECT_TRUE(same_identity(absent, identify_file(path.string())));
+}
+
+TEST(OpenRegularFile, OpensOnlyFilesOnADiskInBinary)
+{
+    ScratchDirectory folder;
+    const std::string bytes = "a\r\nb\x1a"s + "c"s;
+    write_file(folder / "file", bytes);
+    fs::create_directory(folder / "folder");
+    const wchar_t* pipe_name = L"\\\\.\\pipe\\files_windows_test";
+    const HANDLE pipe = ::CreateNamedPipeW(
+        pipe_name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 512, 512, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    struct Case {
+        std::string path;
+        FileOpen want;
+    };
+    const Case cases[] = {
+        { (folder / "file").string(), FileOpen::opened },
+        { (folder / "missing").string(), FileOpen::missing },
+        { (folder / "missing" / "file").string(), FileOpen::missing },
+        { (folder / "folder").string(), FileOpen::refused },
+        // Devices, which every folder has, and a pipe: never opened as files.
+        { "NUL", FileOpen::refused },
+        { (folder / "CON").string(), FileOpen::refused },
+        { "COM1", FileOpen::refused },
+        { "\\\\?\\NUL", FileOpen::refused },
+        { "\\\\.\\pipe\\files_windows_test", FileOpen::refused },
+    };
+    for (const Case& c : cases)
+        for (FileAccess access : { FileAccess::read, FileAccess::read_write }) {
+            FileHandle file;
+            EXPECT_EQ(open_regular_file(c.path, access, file), c.want) << c.path;
+            EXPECT_EQ(static_cast<bool>(file), c.want == FileOpen::opened) << c.path;
+        }
+    ::CloseHandle(pipe);
+
+    StreamHandle stream;
+    ASSERT_EQ(open_regular_stream((folder / "file").string(), FileAccess::read, stream),
+        FileOpen::opened);
+    std::string got(bytes.size() + 1, '\0');
+    got.resize(std::fread(got.data(), 1, got.size(), stream.get()));
+    EXPECT_EQ(got, bytes);
+    EXPECT_GE(stream_descriptor(stream.get()), 0);
+    EXPECT_TRUE(stream_switches_direction(stream.get(), false));
+}
+
+TEST(CreateNewFile, MakesOnlyANewFileAndRemovesOnlyItsOwn)
+{
+    ScratchDirectory folder;
+    const fs::path path = folder / "TEAMV3.DAT";
+    write_file(folder / "TEAM.DAT", "teams"s);
+    FileHandle taken;
+    EXPECT_FALSE(create_new_file((folder / "TEAM.DAT").string(), taken));
+    EXPECT_FALSE(taken);
+    for (const char* device : { "NUL", "\\\\?\\NUL" })
+        EXPECT_FALSE(create_new_file(device, taken)) << device;
+
+    FileHandle made;
+    ASSERT_TRUE(create_new_file(path.string(), made));
+    EXPECT_TRUE(path_exists(path.string()));
+    ASSERT_TRUE(write_all(made.get(), bytes_of("\r\n"s), 2));
+    EXPECT_EQ(file_size(made.get()), 2);
+    // Another file of another name is not the one made.
+    remove_if_same_file((folder / "TEAM.DAT").string(), made.get());
+    EXPECT_EQ(read_file(folder / "TEAM.DAT"), "teams");
+    remove_if_same_file(path.string(), made.get());
+    made.close();
+    EXPECT_FALSE(path_exists(path.string()));
+}
+
+TEST(ReadAt, ThreadsSharingADescriptorEachGetTheirBytes)
+{
+    ScratchDirectory folder;
+    const fs::path path = folder / "GAMES.DAT";
+    std::string bytes(301'234, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    write_file(path, bytes);
+    FileHandle file;
+    ASSERT_EQ(open_regular_file(path.string(), FileAccess::read, file), FileOpen::opened);
+    EXPECT_EQ(file_size(file.get()), static_cast<long long>(bytes.size()));
+
+    // Each thread reads every other record, whole and in two parts; the last one is cut short by
+    // the end of the file.
+    std::atomic<int> wrong { 0 };
+    const auto reader = [&](std::size_t first) {
+        constexpr std::size_t RECORD = 5'000;
+        for (int round = 0; round < 20; ++round)
+            for (std::size_t record = first; record * RECORD < bytes.size(); record += 2) {
+                const std::size_t at = record * RECORD;
+                const std::size_t present = std::min(RECORD, bytes.size() - at);
+                std::vector<std::uint8_t> whole(RECORD, 0xEE);
+                if (read_at(file.get(), whole.data(), RECORD, at) != static_cast<long long>(present)
+                    || std::memcmp(whole.data(), bytes.data() + at, present) != 0)
+                    ++wrong;
+                std::vector<std::uint8_t> head(100), rest(RECORD - 100);
+                const ReadPart parts[]
+                    = { { head.data(), head.size() }, { rest.data(), rest.size() } };
+                if (read_parts_at(file.get(), parts, 2, at) != static_cast<long long>(present)
+                    || std::memcmp(
+                           head.data(), bytes.data() + at, std::min<std::size_t>(100, present))
+                        != 0
+                    || (present > 100
+                        && std::memcmp(rest.data(), bytes.data() + at + 100, present - 100) != 0))
+                    ++wrong;
+            }
+    };
+    std::thread even(reader, 0);
+    std::thread odd(reader, 1);
+    even.join();
+    odd.join();
+    EXPECT_EQ(wrong.load(), 0);
+
+    std::uint8_t byte = 0;
+    EXPECT_EQ(read_at(file.get(), &byte, 1, bytes.size()), 0);
+    EXPECT_EQ(read_at(file.get(), &byte, 1, std::uint64_t { 1 } << 40), 0);
+    EXPECT_EQ(read_at(-1, &byte, 1, 0), -1);
+}
+
+TEST(FindDos, TakesNamesAsTheyAreGiven)
+{
+    struct Case {
+        const char* directory;
+        const char* name;
+        const char* want;
+    };
+    const Case joins[] = {
+        { "", "TEAM.DAT", "TEAM.DAT" },
+        { "c:", "TEAM.DAT", "c:TEAM.DAT" },
+        { "C:\\GAMES", "TEAM.DAT", "C:\\GAMES/TEAM.DAT" },
+        { "C:\\GAMES\\", "TEAM.DAT", "C:\\GAMES\\TEAM.DAT" },
+        { "games/season1", "team.dat", "games/season1/team.dat" },
+        { "season1", "TEAM.DAT", "season1/TEAM.DAT" },
+    };
+    for (const Case& c : joins)
+        EXPECT_EQ(find_dos_file(c.directory, c.name), c.want) << c.directory;
+    EXPECT_EQ(
+        find_dos_path("c:\\Games\\SEASON1\\gamefile.dat"), "c:\\Games\\SEASON1\\gamefile.dat");
+    EXPECT_EQ(find_dos_path("D:games/Season1\\GAMEFILE.DAT"), "D:games/Season1\\GAMEFILE.DAT");
+}
