@@ -20,8 +20,10 @@ namespace {
 constexpr char CTRL_Z = 26;
 // How long a line read at the console that Ctrl-C cut short waits for the control event.
 constexpr DWORD CONTROL_EVENT_WAIT_MS = 1000;
-// A cancelled read is tried again this often, at this interval, for Ctrl-C.
+// A read of standard input is cancelled this many times, at this interval, for Ctrl-C; for the
+// console's closing, as long as the read lasts.
 constexpr int CANCEL_ATTEMPTS = 100;
+constexpr int UNTIL_THE_READ_ENDS = -1;
 constexpr DWORD CANCEL_INTERVAL_MS = 10;
 // The most that one read asks for or one console write gives.
 constexpr std::size_t LARGEST_READ = std::size_t { 1 } << 30;
@@ -79,7 +81,7 @@ BOOL WINAPI on_control_event(DWORD type)
         else
             note_signal(SIGTERM);
         wake();
-        cancel_standard_input_read(-1);
+        cancel_standard_input_read(UNTIL_THE_READ_ENDS);
         // Windows ends the process as soon as this returns. The program ends it instead, when main
         // returns, with the console given back and what it had to keep written.
         for (;;)
@@ -182,9 +184,11 @@ void install_stop_handlers(volatile std::sig_atomic_t& pending_signal, bool full
         && !::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(),
             &main_thread, 0, FALSE, DUPLICATE_SAME_ACCESS))
         main_thread = nullptr;
-    ::SetConsoleCtrlHandler(on_control_event, TRUE);
+    // The runtime's signals first: the handler registered last is asked first, and the runtime
+    // has one of its own for SIGINT.
     std::signal(SIGINT, on_runtime_signal);
     std::signal(SIGTERM, on_runtime_signal);
+    ::SetConsoleCtrlHandler(on_control_event, TRUE);
 }
 
 bool platform_console_closing() { return closing.load(); }

@@ -13,7 +13,6 @@ constexpr std::uint32_t KEY_STATE_RIGHT_CTRL = 0x0004;
 constexpr std::uint32_t KEY_STATE_LEFT_CTRL = 0x0008;
 constexpr std::uint32_t KEY_STATE_SHIFT = 0x0010;
 constexpr std::uint32_t KEY_STATE_NUM_LOCK = 0x0020;
-constexpr std::uint32_t KEY_STATE_SCROLL_LOCK = 0x0040;
 constexpr std::uint32_t KEY_STATE_CAPS_LOCK = 0x0080;
 // A key of the gray block (arrows, Home, ...), not the numeric keypad's of the same name.
 constexpr std::uint32_t KEY_STATE_ENHANCED = 0x0100;
@@ -27,7 +26,6 @@ constexpr std::uint16_t VIRTUAL_KEY_RETURN = 0x0D;
 constexpr std::uint16_t VIRTUAL_KEY_SHIFT = 0x10;
 constexpr std::uint16_t VIRTUAL_KEY_CONTROL = 0x11;
 constexpr std::uint16_t VIRTUAL_KEY_MENU = 0x12; // Alt
-constexpr std::uint16_t VIRTUAL_KEY_PAUSE = 0x13;
 constexpr std::uint16_t VIRTUAL_KEY_CAPITAL = 0x14;
 constexpr std::uint16_t VIRTUAL_KEY_ESCAPE = 0x1B;
 constexpr std::uint16_t VIRTUAL_KEY_SPACE = 0x20;
@@ -43,7 +41,6 @@ constexpr std::uint16_t VIRTUAL_KEY_INSERT = 0x2D;
 constexpr std::uint16_t VIRTUAL_KEY_DELETE = 0x2E;
 constexpr std::uint16_t VIRTUAL_KEY_LEFT_WINDOWS = 0x5B;
 constexpr std::uint16_t VIRTUAL_KEY_RIGHT_WINDOWS = 0x5C;
-constexpr std::uint16_t VIRTUAL_KEY_APPS = 0x5D;
 constexpr std::uint16_t VIRTUAL_KEY_NUMPAD0 = 0x60; // to VIRTUAL_KEY_NUMPAD0 + 9
 constexpr std::uint16_t VIRTUAL_KEY_DECIMAL = 0x6E;
 constexpr std::uint16_t VIRTUAL_KEY_F1 = 0x70; // F1 to F24 follow one another
@@ -64,9 +61,11 @@ struct WindowsKeyEvent {
 
 // Appends the codes of the key: an extended key as EXTENDED_KEY and its scan code. A key that
 // means nothing here (a release, a modifier alone, a character that code page 437 lacks, a special
-// key with a modifier) appends none.
+// key with a modifier) appends none. The one release that counts is Alt's when it brings a
+// character: the one made up by its number with Alt and the keypad's digits.
 void decode_windows_key(const WindowsKeyEvent& event, std::deque<int>& keys);
 
-// Whether the key is Ctrl+C or Ctrl+Break, which the console gives as keys while it reads them
-// itself: the request to end that Ctrl-C is on Linux.
+// Whether the key is Ctrl+C or Ctrl+Break, which the console gives as keys while the program
+// reads them itself: the request to end that Ctrl-C is on Linux. decode_windows_key takes Ctrl+C
+// as the control code 3; the device asks this first.
 bool windows_key_interrupts(const WindowsKeyEvent& event);

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# textedit.exe under wine, full-screen on wine's console in a real terminal (tmux, 80x25): the
+# menu's box in Unicode and in the colours of LEAGUE.DAT, an arrow key that moves the editor's
+# cursor and types nothing, the menu's way out (0) saving with exit status 0; and Ctrl-C ending at
+# once with 130 and nothing written.
+#
+# Usage: textedit_wine_terminal.sh TEXTEDIT_EXE SAMPLES_DIR [WINE_PREFIX]
+# SAMPLES_DIR holds textedit's sample files (make_samples textedit SAMPLES_DIR); each case runs in a
+# fresh copy of them. Without WINE_PREFIX wine uses the prefix of the environment.
+if [ $# -lt 2 ] || [ $# -gt 3 ] || [ ! -f "$1" ] || [ ! -d "$2" ]; then
+    echo "usage: $0 TEXTEDIT_EXE SAMPLES_DIR [WINE_PREFIX]" >&2
+    exit 2
+fi
+EXE="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+SAMPLES=$(cd "$2" && pwd)
+[ -s "$SAMPLES/LEAGUE.DAT" ] || { echo "$0: no LEAGUE.DAT in $SAMPLES" >&2; exit 2; }
+if [ $# -eq 3 ]; then
+    mkdir -p "$3"
+    WINEPREFIX=$(cd "$3" && pwd)
+    export WINEPREFIX
+fi
+export WINEDEBUG=${WINEDEBUG:--all}
+# A fresh prefix offers to install components it lacks; the console programs need none of them.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+
+# shellcheck source=../terminal/lib.sh
+. "$(dirname "$0")/../terminal/lib.sh" "$(dirname "$EXE")"
+
+# Wine starts slowly the first time, when it makes its prefix.
+WINE_START_SECONDS=90
+
+# The program keeps running when its terminal goes away under wine, so it is ended by hand.
+stop_program() {
+    local pid
+    pid=$(cat "$WORK/pid" 2>/dev/null) || return 0
+    [ -n "$pid" ] || return 0
+    kill "$pid" 2>/dev/null || return 0
+    for _ in $(seq 50); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+}
+
+finish() {
+    stop_program
+    cleanup
+}
+trap finish EXIT
+
+# Waits up to the seconds given until the pane shows text matching a grep pattern.
+wait_for_text_within() {
+    local seconds=$1 pattern=$2
+    for _ in $(seq $((seconds * 10))); do
+        if tm capture-pane -p | grep -q -- "$pattern"; then return 0; fi
+        sleep 0.1
+    done
+    fail "the pane never showed: $pattern"
+}
+
+# Waits (up to 5 seconds) until the pane's cursor stands at a column and row, counted from 0.
+wait_for_cursor() {
+    local at=
+    for _ in $(seq 50); do
+        at=$(tm display-message -p '#{cursor_x},#{cursor_y}')
+        if [ "$at" = "$1,$2" ]; then return 0; fi
+        sleep 0.1
+    done
+    fail "the cursor is at $at, not $1,$2"
+}
+
+# Waits (up to 10 seconds) for the exit status and checks it.
+expect_status() {
+    for _ in $(seq 100); do
+        if [ -s "$WORK/status" ]; then break; fi
+        sleep 0.1
+    done
+    [ -s "$WORK/status" ] || fail "$1: textedit did not end"
+    [ "$(cat "$WORK/status")" = "$2" ] || fail "$1: exit status $(cat "$WORK/status"), not $2"
+}
+
+# Starts textedit.exe in a fresh tmux server, in a work folder holding a fresh copy of the
+# samples, and waits for its menu. The pane notes the program's process and its exit status.
+start_textedit() {
+    stop_program
+    tm kill-server 2>/dev/null || true
+    SOCKET="hockey-wine-test-$$-$1-$RANDOM"
+    rm -rf "${WORK:?}"/*
+    cp "$SAMPLES"/* "$WORK"/
+    local program
+    program=$(printf '%q' "$EXE")
+    start_pane "sh -c 'echo \$\$ > pid; exec wine \"\$0\"' $program; echo \$? > status"
+    wait_for_text_within "$WINE_START_SECONDS" "Press the letter of your choice:"
+}
+
+# The menu's box, its colours, an arrow key in the editor, and the way out.
+start_textedit save
+wait_for_text "^                    ┌──────────────────────────────────────┐$"
+wait_for_text "^                    │           ZOVA Pro Hockey            │$"
+wait_for_text "^                    │          Text Editing Menu           │$"
+wait_for_text "^                    └──────────────────────────────────────┘$"
+# LEAGUE.DAT names 15 (bright white) on 1 (blue): every cell of the pane.
+expect_row_colours "." f 4 "the menu"
+
+tm send-keys 2
+wait_for_text "Choose which text you would like to change:"
+tm send-keys 6 6 2 Enter
+wait_for_text "^OVERWRITE"
+wait_for_text "^<dld> lines up <pwp> with a big hit!$"
+wait_for_cursor 0 2
+tm send-keys Right
+wait_for_cursor 1 2
+tm send-keys Z
+wait_for_text "^<Zld> lines up <pwp> with a big hit!$"
+tm send-keys Escape
+wait_for_text "662\. hit .*<Zld> lines up"
+tm send-keys 0 Enter
+wait_for_text "Press the letter of your choice:"
+tm send-keys 0
+expect_status "the way out" 0
+[ -s "$WORK/XTRATEXT.DAT" ] || fail "the way out wrote no XTRATEXT.DAT"
+grep -q "<Zld> lines up <pwp> with a big hit!" "$WORK/XTRATEXT.DAT" ||
+    fail "XTRATEXT.DAT lacks the edit"
+echo "ok: menu, colours, arrow key, way out"
+
+# Down and Alt+X mean nothing at the menu; Ctrl-C ends the program without saving.
+start_textedit interrupt
+tm send-keys Down
+tm send-keys M-x
+sleep 0.5
+[ ! -e "$WORK/status" ] || fail "Down or Alt+X left the menu"
+wait_for_text "Press the letter of your choice:"
+tm send-keys C-c
+expect_status "Ctrl-C" 130
+[ ! -e "$WORK/XTRATEXT.DAT" ] || fail "Ctrl-C wrote XTRATEXT.DAT"
+echo "ok: Ctrl-C"
+echo "textedit wine terminal test passed"

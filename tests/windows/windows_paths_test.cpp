@@ -1,0 +1,151 @@
+// What gamehonours does with Windows paths and its reports on Windows: a folder typed with a drive
+// letter and backslashes in any case, "~" as the user's profile, and the CSV quoting of the build.
+#include "game_path.h"
+#include "run_program.h"
+#include "samples.h"
+
+#include <csv.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace {
+
+const std::string GAMEHONOURS = std::string(PROGRAM_DIR) + "/gamehonours";
+
+// A folder as a Windows user types it: drive letter, backslashes, every letter upper case.
+std::string typed_in_upper_case(const std::filesystem::path& path)
+{
+    std::string text = path.string();
+    std::replace(text.begin(), text.end(), '/', '\\');
+    for (char& character : text)
+        character = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
+    return text;
+}
+
+// Sets an environment variable for the life of the object, then puts back what was there.
+class EnvironmentSetting {
+public:
+    EnvironmentSetting(const char* variable, const char* value)
+        : name(variable)
+    {
+        if (const char* was = std::getenv(variable))
+            saved = was;
+        set_environment(variable, value);
+    }
+    ~EnvironmentSetting() { set_environment(name, saved ? saved->c_str() : nullptr); }
+    EnvironmentSetting(const EnvironmentSetting&) = delete;
+    EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
+
+private:
+    const char* name;
+    std::optional<std::string> saved;
+};
+
+bool names_file(const std::string& found, const std::filesystem::path& file)
+{
+    std::error_code failed;
+    return std::filesystem::equivalent(found, file, failed);
+}
+
+} // namespace
+
+TEST(WindowsGamePath, TakesADriveLetterAndBackslashesInAnyCase)
+{
+    ScratchDirectory scratch;
+    std::filesystem::create_directories(scratch / "Season" / "Week1");
+    write_file(scratch / "Season" / "Week1" / "gamefile.dat", "x");
+    const std::string typed = typed_in_upper_case(scratch / "Season" / "Week1");
+    ASSERT_EQ(typed[1], ':');
+
+    const std::string found = file_system_path(make_game_path(typed, "GAMEFILE.DAT"));
+    EXPECT_TRUE(names_file(found, scratch / "Season" / "Week1" / "gamefile.dat")) << found;
+    const std::string with_slash = file_system_path(make_game_path(typed + "\\", "GameFile.Dat"));
+    EXPECT_TRUE(names_file(with_slash, scratch / "Season" / "Week1" / "gamefile.dat"))
+        << with_slash;
+}
+
+TEST(WindowsGamePath, TakesTildeAsHomeOrElseTheUsersProfile)
+{
+    ScratchDirectory home;
+    ScratchDirectory profile;
+    write_file(home / "GAMEFILE.DAT", "home");
+    std::filesystem::create_directories(profile / "games");
+    write_file(profile / "games" / "GAMEFILE.DAT", "profile");
+    {
+        const EnvironmentSetting no_home("HOME", nullptr);
+        const EnvironmentSetting user_profile("USERPROFILE", profile.path().string().c_str());
+        const std::string found = file_system_path(make_game_path("~\\GAMES", "gamefile.dat"));
+        EXPECT_TRUE(names_file(found, profile / "games" / "GAMEFILE.DAT")) << found;
+    }
+    const EnvironmentSetting with_home("HOME", home.path().string().c_str());
+    const std::string found = file_system_path(make_game_path("~", "GAMEFILE.DAT"));
+    EXPECT_TRUE(names_file(found, home / "GAMEFILE.DAT")) << found;
+}
+
+TEST(WindowsGamehonours, FindsTheGamesOfAFolderTypedWithItsDriveLetter)
+{
+    ScratchDirectory folder;
+    ScratchDirectory games;
+    std::filesystem::create_directories(games / "League" / "1992-93");
+    write_file(games / "League" / "1992-93" / "games.dat", "");
+    const std::string keys
+        = "x" + typed_in_upper_case(games / "League" / "1992-93") + "\ngames.dat\n";
+    const ProgramRun result = run_program(GAMEHONOURS, folder.path(), keys);
+    EXPECT_EQ(result.exit_status, 0) << result.error;
+    // A long folder takes more than one row, so the message comes further down.
+    EXPECT_NE(result.screen.find("\nNo games found!\n"), std::string::npos) << result.screen;
+}
+
+TEST(WindowsCsv, QuotesEveryFieldAndDoublesItsQuotes)
+{
+    struct Case {
+        std::string field;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        { "", "\"\"" },
+        { "Skater1, Sam", "\"Skater1, Sam\"" },
+        { "say \"hi\"", "\"say \"\"hi\"\"\"" },
+        { "\"", "\"\"\"\"" },
+        { "line\r\nbreak", "\"line\r\nbreak\"" },
+    };
+    for (const Case& c : cases) {
+        std::string out(2 * c.field.size() + 2, '?');
+        const std::size_t length
+            = csv_write(out.data(), out.size(), c.field.data(), c.field.size());
+        EXPECT_EQ(out.substr(0, length), c.quoted) << c.field;
+        // Too small a buffer takes what fits and still says how long the whole field is.
+        std::string small(1, '?');
+        EXPECT_EQ(csv_write(small.data(), small.size(), c.field.data(), c.field.size()), length);
+        EXPECT_EQ(small, "\"");
+    }
+}
+
+TEST(WindowsGamehonours, ReportsTheSameStarsAsJsonAndAsCsv)
+{
+    ScratchDirectory folder;
+    ASSERT_EQ(write_gamehonours_samples(folder.path().string()), 0);
+    const ProgramRun json = run_program(
+        GAMEHONOURS, folder.path(), "", { "--stars", "GAMEFILE.DAT", "--format", "json" });
+    const ProgramRun csv = run_program(
+        GAMEHONOURS, folder.path(), "", { "--stars", "GAMEFILE.DAT", "--format", "csv" });
+    ASSERT_EQ(json.exit_status, 0) << json.error;
+    ASSERT_EQ(csv.exit_status, 0) << csv.error;
+    const nlohmann::json stars = nlohmann::json::parse(json.screen);
+    ASSERT_FALSE(stars.empty());
+    // One heading and one line a star, each ended by CR LF.
+    EXPECT_EQ(std::count(csv.screen.begin(), csv.screen.end(), '\n'),
+        static_cast<long>(stars.size()) + 1);
+    EXPECT_EQ(std::count(csv.screen.begin(), csv.screen.end(), '\r'),
+        static_cast<long>(stars.size()) + 1);
+    for (const nlohmann::json& star : stars)
+        EXPECT_NE(csv.screen.find("\"" + star["name"].get<std::string>() + "\""), std::string::npos)
+            << star["name"];
+}
