@@ -125,3 +125,38 @@ std::string screen_as_text(const Screen& screen)
     }
     return text;
 }
+
+namespace {
+
+void wrap_into(
+    std::vector<std::string>& lines, std::size_t width, std::size_t most, std::string_view text)
+{
+    while (!text.empty() && lines.size() < most) {
+        std::size_t length = text.size();
+        if (length > width) {
+            length = text.rfind(' ', width);
+            if (length == std::string_view::npos || length == 0)
+                length = width;
+        }
+        lines.emplace_back(text.substr(0, length));
+        text.remove_prefix(length);
+        while (!text.empty() && text.front() == ' ')
+            text.remove_prefix(1);
+    }
+}
+
+}
+
+std::vector<std::string> small_window_notice(int columns, int rows)
+{
+    const std::string size = "This window is " + std::to_string(columns) + " columns by "
+        + std::to_string(rows) + " rows.";
+    const std::string needed = "Please make it at least " + std::to_string(SCREEN_COLUMNS)
+        + " columns by " + std::to_string(SCREEN_ROWS) + " rows.";
+    const std::size_t width = columns > 0 ? static_cast<std::size_t>(columns) : 1;
+    const std::size_t most = rows > 0 ? static_cast<std::size_t>(rows) : 0;
+    std::vector<std::string> lines;
+    wrap_into(lines, width, most, size);
+    wrap_into(lines, width, most, needed);
+    return lines;
+}

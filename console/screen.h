@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 constexpr std::uint8_t DEFAULT_TEXT_COLOR = 7;
 constexpr std::uint8_t DEFAULT_BACKGROUND_COLOR = 0;
@@ -49,3 +50,8 @@ void screen_out_standard(Screen& screen, std::string_view text);
 std::string screen_as_text(const Screen& screen);
 // One row (1 to 25) as UTF-8, without its trailing blanks.
 std::string screen_row_text(const Screen& screen, int row);
+
+// What a window too small for the screen shows instead, as the rows of a window of that size: its
+// size and the size needed, broken at blanks to its width (a word wider than the window where the
+// window ends), and no more rows than it has.
+std::vector<std::string> small_window_notice(int columns, int rows);

@@ -30,7 +30,6 @@ constexpr short CURSES_COLORS[8] = { COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR
     COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE };
 
 constexpr int POLL_MS = 100;
-constexpr std::size_t NOTICE_SIZE = 96;
 // A row is shifted by at most this many cells, which covers a few keys typed ahead.
 constexpr int MAX_SHIFT_PLACES = 8;
 // What a shift's own sequence and the cursor's move to it cost, counted in cells redrawn.
@@ -364,36 +363,12 @@ void shift_known_row(int y, RowShift shift, std::vector<cchar_t>& cells)
     mvwadd_wchnstr(curscr, y, 0, cells.data(), COLS);
 }
 
-// Writes the text from the row given, broken at blanks to the window's width (a word wider than
-// the window where the window ends); returns the row after it. Rows below the window are left out.
-int draw_wrapped(int row, std::string_view text)
-{
-    const std::size_t width = COLS > 0 ? static_cast<std::size_t>(COLS) : 1;
-    while (!text.empty() && row < LINES) {
-        std::size_t length = text.size();
-        if (length > width) {
-            length = text.rfind(' ', width);
-            if (length == std::string_view::npos || length == 0)
-                length = width;
-        }
-        mvaddnstr(row, 0, text.data(), static_cast<int>(length));
-        text.remove_prefix(length);
-        while (!text.empty() && text.front() == ' ')
-            text.remove_prefix(1);
-        ++row;
-    }
-    return row;
-}
-
 void TerminalDevice::draw_notice()
 {
     erase();
-    char size[NOTICE_SIZE];
-    std::snprintf(size, sizeof size, "This window is %d columns by %d rows.", COLS, LINES);
-    char needed[NOTICE_SIZE];
-    std::snprintf(needed, sizeof needed, "Please make it at least %d columns by %d rows.",
-        SCREEN_COLUMNS, SCREEN_ROWS);
-    draw_wrapped(draw_wrapped(0, size), needed);
+    int row = 0;
+    for (const std::string& line : small_window_notice(COLS, LINES))
+        mvaddnstr(row++, 0, line.data(), static_cast<int>(line.size()));
     curs_set(0);
     cursor_state = 0;
     refresh();

@@ -24,7 +24,6 @@ using Clock = std::chrono::steady_clock;
 // The window's size is looked at this often while keys are awaited: not every console reports a
 // change of it.
 constexpr int POLL_MS = 100;
-constexpr std::size_t NOTICE_SIZE = 96;
 constexpr DWORD EVENTS_AT_ONCE = 64;
 // A console that has gone away fails at once, again and again: after this many failures in a row,
 // with a short pause after each, no key will come.
@@ -70,7 +69,6 @@ private:
     void draw();
     void draw_row(int row);
     void draw_notice();
-    int write_wrapped(COORD origin, int row, std::string_view text);
     void set_cursor_shown(bool shown);
     EventsTaken take_events(std::deque<int>& taken);
 
@@ -247,32 +245,6 @@ void WindowsConsoleDevice::set_cursor_shown(bool shown)
     cursor_state = wanted;
 }
 
-// Writes the text at the window's origin from the row given, broken at blanks to the window's
-// width (a word wider than the window where the window ends); returns the row after it. Rows below
-// the window are left out.
-int WindowsConsoleDevice::write_wrapped(COORD origin, int row, std::string_view text)
-{
-    const std::size_t width
-        = known_size.columns > 0 ? static_cast<std::size_t>(known_size.columns) : 1;
-    while (!text.empty() && row < known_size.rows) {
-        std::size_t length = text.size();
-        if (length > width) {
-            length = text.rfind(' ', width);
-            if (length == std::string_view::npos || length == 0)
-                length = width;
-        }
-        const std::wstring wide(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
-        DWORD written = 0;
-        ::WriteConsoleOutputCharacterW(buffer, wide.data(), static_cast<DWORD>(wide.size()),
-            COORD { origin.X, static_cast<SHORT>(origin.Y + row) }, &written);
-        text.remove_prefix(length);
-        while (!text.empty() && text.front() == ' ')
-            text.remove_prefix(1);
-        ++row;
-    }
-    return row;
-}
-
 // The notice of a window too small for the screen, drawn where the window shows the buffer.
 void WindowsConsoleDevice::draw_notice()
 {
@@ -283,13 +255,13 @@ void WindowsConsoleDevice::draw_notice()
     CONSOLE_SCREEN_BUFFER_INFO information;
     if (::GetConsoleScreenBufferInfo(buffer, &information))
         origin = COORD { information.srWindow.Left, information.srWindow.Top };
-    char size[NOTICE_SIZE];
-    std::snprintf(size, sizeof size, "This window is %d columns by %d rows.", known_size.columns,
-        known_size.rows);
-    char needed[NOTICE_SIZE];
-    std::snprintf(needed, sizeof needed, "Please make it at least %d columns by %d rows.",
-        SCREEN_COLUMNS, SCREEN_ROWS);
-    write_wrapped(origin, write_wrapped(origin, 0, size), needed);
+    SHORT row = origin.Y;
+    for (const std::string& line : small_window_notice(known_size.columns, known_size.rows)) {
+        const std::wstring wide(line.begin(), line.end());
+        DWORD written = 0;
+        ::WriteConsoleOutputCharacterW(buffer, wide.data(), static_cast<DWORD>(wide.size()),
+            COORD { origin.X, row++ }, &written);
+    }
     set_cursor_shown(false);
     notice_shown = true;
     drawn_valid = false;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 std::string row_of(const Screen& screen, int row) { return screen_row_text(screen, row); }
@@ -120,3 +123,18 @@ TEST(ScreenAsText, TrimsBlanksAndTrailingRowsAndUsesGlyphs)
 }
 
 TEST(ScreenAsText, EmptyScreenIsEmptyText) { EXPECT_EQ(screen_as_text(Screen {}), ""); }
+
+TEST(SmallWindowNotice, BreaksAtBlanksToTheWidthAndKeepsToTheRows)
+{
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(small_window_notice(79, 25),
+        (Lines { "This window is 79 columns by 25 rows.",
+            "Please make it at least 80 columns by 25 rows." }));
+    EXPECT_EQ(small_window_notice(30, 24),
+        (Lines { "This window is 30 columns by", "24 rows.", "Please make it at least 80",
+            "columns by 25 rows." }));
+    EXPECT_EQ(small_window_notice(30, 2), (Lines { "This window is 30 columns by 2", "rows." }));
+    // A word wider than the window is cut where the window ends.
+    EXPECT_EQ(small_window_notice(4, 3), (Lines { "This", "wind", "ow" }));
+    EXPECT_TRUE(small_window_notice(20, 0).empty());
+}
