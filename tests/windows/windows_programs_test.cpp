@@ -1,5 +1,6 @@
-// What gamehonours does with Windows paths and its reports on Windows: a folder typed with a drive
-// letter and backslashes in any case, "~" as the user's profile, and the CSV quoting of the build.
+// The programs on Windows: standard input and output in stream mode as bytes, and what gamehonours
+// does with Windows paths and its reports there: a folder typed with a drive letter and
+// backslashes in any case, "~" as the user's profile, and the CSV quoting of the build.
 #include "game_path.h"
 #include "run_program.h"
 #include "samples.h"
@@ -55,6 +56,18 @@ bool names_file(const std::string& found, const std::filesystem::path& file)
 }
 
 } // namespace
+
+TEST(WindowsStream, TakesEveryByteAsAKeyAndWritesNoCarriageReturn)
+{
+    ScratchDirectory folder;
+    // Byte 26 would end the input of a stream in text mode, at the title screen.
+    const ProgramRun result = run_program(GAMEHONOURS, folder.path(), std::string("\x1a\r\n\n"));
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.error, "gamehonours: input ended\n");
+    EXPECT_NE(result.screen.find("BAD PATH OR FILENAME DOES NOT EXIST"), std::string::npos)
+        << result.screen;
+    EXPECT_EQ(result.screen.find('\r'), std::string::npos);
+}
 
 TEST(WindowsGamePath, TakesADriveLetterAndBackslashesInAnyCase)
 {
