@@ -79,6 +79,21 @@ expect_status() {
     [ "$(cat "$WORK/status")" = "$2" ] || fail "$1: exit status $(cat "$WORK/status"), not $2"
 }
 
+# Sends the first key of a run until the pane shows the pattern, three times at the most. Wine's
+# console (not the program) has once been seen to lose a key typed in the first moments after the
+# program's start, on a loaded machine; a key that only came late fails the checks that follow.
+send_first_key() {
+    local key=$1 pattern=$2
+    for _ in 1 2 3; do
+        tm send-keys "$key"
+        for _ in $(seq 30); do
+            if tm capture-pane -p | grep -q -- "$pattern"; then return 0; fi
+            sleep 0.1
+        done
+    done
+    fail "the pane never showed: $pattern"
+}
+
 # Starts textedit.exe in a fresh tmux server, in a work folder holding a fresh copy of the
 # samples, and waits for its menu. The pane notes the program's process and its exit status.
 start_textedit() {
@@ -102,8 +117,7 @@ wait_for_text "^                    └─────────────�
 # LEAGUE.DAT names 15 (bright white) on 1 (blue): every cell of the pane.
 expect_row_colours "." f 4 "the menu"
 
-tm send-keys 2
-wait_for_text "Choose which text you would like to change:"
+send_first_key 2 "Choose which text you would like to change:"
 tm send-keys 6 6 2 Enter
 wait_for_text "^OVERWRITE"
 wait_for_text "^<dld> lines up <pwp> with a big hit!$"
