@@ -7,6 +7,10 @@
 # Usage: textedit_wine_terminal.sh TEXTEDIT_EXE SAMPLES_DIR [WINE_PREFIX]
 # SAMPLES_DIR holds textedit's sample files (make_samples textedit SAMPLES_DIR); each case runs in a
 # fresh copy of them. Without WINE_PREFIX wine uses the prefix of the environment.
+#
+# Give it a prefix of its own, not the one where other tests run with a persistent server: wine's
+# console in a terminal has been seen to get no keys at all from a server that had outlived its
+# desktop process, while a server started for the test (and ended with it) always delivers them.
 if [ $# -lt 2 ] || [ $# -gt 3 ] || [ ! -f "$1" ] || [ ! -d "$2" ]; then
     echo "usage: $0 TEXTEDIT_EXE SAMPLES_DIR [WINE_PREFIX]" >&2
     exit 2
@@ -45,6 +49,7 @@ stop_program() {
 finish() {
     stop_program
     cleanup
+    wineserver -k </dev/null >/dev/null 2>&1 || true
 }
 trap finish EXIT
 
@@ -79,21 +84,6 @@ expect_status() {
     [ "$(cat "$WORK/status")" = "$2" ] || fail "$1: exit status $(cat "$WORK/status"), not $2"
 }
 
-# Sends the first key of a run until the pane shows the pattern, three times at the most. Wine's
-# console (not the program) has once been seen to lose a key typed in the first moments after the
-# program's start, on a loaded machine; a key that only came late fails the checks that follow.
-send_first_key() {
-    local key=$1 pattern=$2
-    for _ in 1 2 3; do
-        tm send-keys "$key"
-        for _ in $(seq 30); do
-            if tm capture-pane -p | grep -q -- "$pattern"; then return 0; fi
-            sleep 0.1
-        done
-    done
-    fail "the pane never showed: $pattern"
-}
-
 # Starts textedit.exe in a fresh tmux server, in a work folder holding a fresh copy of the
 # samples, and waits for its menu. The pane notes the program's process and its exit status.
 start_textedit() {
@@ -117,7 +107,8 @@ wait_for_text "^                    └─────────────�
 # LEAGUE.DAT names 15 (bright white) on 1 (blue): every cell of the pane.
 expect_row_colours "." f 4 "the menu"
 
-send_first_key 2 "Choose which text you would like to change:"
+tm send-keys 2
+wait_for_text "Choose which text you would like to change:"
 tm send-keys 6 6 2 Enter
 wait_for_text "^OVERWRITE"
 wait_for_text "^<dld> lines up <pwp> with a big hit!$"
