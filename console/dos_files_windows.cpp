@@ -1,9 +1,6 @@
 // Finding the game's files on Windows: its file systems find a name in any case of letters
 // themselves, so a name is used as it is given. Both '/' and '\' separate a path's components
 // there, and a drive ("C:") is kept as it stands.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include "dos_files.h"

@@ -1,12 +1,9 @@
 // The parts of the file layer that are the same on every system; the system's own calls are in
 // files_posix.cpp and files_windows.cpp.
 #include "files.h"
+#include "files_system.h"
 
 #include <vector>
-
-// Removes an older file at `backup_path` and gives the file at `target` that second name, without
-// copying it. Each system's files_*.cpp has its own.
-bool link_backup(const std::string& target, const std::string& backup_path);
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Opening the game's files without blocking, and replacing a file so that it is never lost.
 #include "files.h"
+#include "files_system.h"
 
 #include "console.h"
 
@@ -369,7 +370,7 @@ int FileReplacement::finish(bool replace, FileIdentity* written)
     return sync_folder(target_path) ? REPLACE_DONE : REPLACE_FAILED;
 }
 
-// keep_backup's way for a file that cannot be read (files.cpp declares it).
+// keep_backup's way for a file that cannot be read.
 bool link_backup(const std::string& target, const std::string& backup_path)
 {
     if (::unlink(backup_path.c_str()) != 0 && errno != ENOENT)

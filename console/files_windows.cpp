@@ -9,15 +9,10 @@
 // Symbolic links are rare on Windows and making one needs rights that a user seldom has, so they
 // are not followed by hand: resolve_links gives the path back as it is, and a replacement of a
 // link replaces the link.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include "files.h"
+#include "files_system.h"
 
 #include "console.h"
 
@@ -563,7 +558,7 @@ int FileReplacement::finish(bool replace, FileIdentity* written)
     return REPLACE_DONE;
 }
 
-// keep_backup's way for a file that cannot be read (files.cpp declares it).
+// keep_backup's way for a file that cannot be read.
 bool link_backup(const std::string& target, const std::string& backup_path)
 {
     const std::optional<std::wstring> existing = wide(target);

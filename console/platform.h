@@ -16,12 +16,10 @@ constexpr int HANGUP_SIGNAL = 1;
 #endif
 
 // Makes a request to end (Ctrl-C, SIGTERM, SIGHUP; on Windows the console's control events) set
-// pending_signal to its signal number, and makes a wait for keys return. In full-screen mode a
-// console window that is closed (or a logoff, a shutdown) is reported by platform_console_closing
-// instead, as the loss of the terminal.
+// pending_signal to its signal number, and makes a wait for keys return. On Windows in full-screen
+// mode a console window that is closed (or a logoff, a shutdown) is the loss of the terminal
+// instead, which the console device reports.
 void install_stop_handlers(volatile std::sig_atomic_t& pending_signal, bool full_screen);
-// True once the console window is being closed or the session ends (Windows only).
-bool platform_console_closing();
 
 // Whether standard input and standard output are a terminal (on Windows a console, which NUL is
 // not).

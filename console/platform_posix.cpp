@@ -31,8 +31,6 @@ void install_stop_handlers(volatile std::sig_atomic_t& pending_signal, bool)
         sigaction(number, &action, nullptr);
 }
 
-bool platform_console_closing() { return false; }
-
 bool standard_input_is_terminal() { return isatty(STDIN_FILENO) != 0; }
 
 bool standard_output_is_terminal() { return isatty(STDOUT_FILENO) != 0; }

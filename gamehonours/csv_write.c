@@ -3,25 +3,24 @@
    value is the size of the whole quoted field. */
 #include <csv.h>
 
+/* Puts the byte at `at` when it fits; returns the place after it. */
+static size_t put(unsigned char* out, size_t size, size_t at, unsigned char byte)
+{
+    if (out != NULL && at < size)
+        out[at] = byte;
+    return at + 1;
+}
+
 size_t csv_write(void* dest, size_t dest_size, const void* src, size_t src_size)
 {
     unsigned char* out = dest;
     const unsigned char* in = src;
-    size_t length = 0;
+    size_t length = put(out, dest_size, 0, '"');
     size_t i;
-#define PUT(byte)                                                                                  \
-    do {                                                                                           \
-        if (out != NULL && length < dest_size)                                                     \
-            out[length] = (byte);                                                                  \
-        ++length;                                                                                  \
-    } while (0)
-    PUT('"');
     for (i = 0; i < src_size; ++i) {
         if (in[i] == '"')
-            PUT('"');
-        PUT(in[i]);
+            length = put(out, dest_size, length, '"');
+        length = put(out, dest_size, length, in[i]);
     }
-    PUT('"');
-#undef PUT
-    return length;
+    return put(out, dest_size, length, '"');
 }

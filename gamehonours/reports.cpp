@@ -445,7 +445,8 @@ struct StarsReading {
 long long read_records(
     int descriptor, std::uint64_t offset, std::vector<SavedGameRecord>& records, std::size_t length)
 {
-    assert(length <= records.size() * RECORD_SIZE);
+    static_assert(RECORDS_PER_RUN <= MOST_READ_PARTS);
+    assert(length <= records.size() * RECORD_SIZE && records.size() <= RECORDS_PER_RUN);
     std::array<ReadPart, RECORDS_PER_RUN> parts {};
     std::size_t count = 0;
     for (std::size_t at = 0; at < length; ++count) {

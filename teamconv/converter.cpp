@@ -58,10 +58,6 @@ int take_menu_key()
     }
 }
 
-// Whether anything stands at the path, a link to nothing included: only then is the name free for a
-// new file.
-bool name_taken(const std::string& path) { return path_exists(path); }
-
 bool same_inode(const FileIdentity& a, const FileIdentity& b)
 {
     return a.present && b.present && a.device == b.device && a.inode == b.inode;
@@ -162,7 +158,9 @@ int convert_files()
     const std::int16_t count = get_record_count(team_file.get());
 
     const std::string v3_path = find_dos_file("", V3_FILE_NAME);
-    const bool reuse = name_taken(v3_path);
+    // Anything at the name, a link to nothing included, is reused: only a free name gets a new
+    // file.
+    const bool reuse = path_exists(v3_path);
     StreamHandle v3_file;
     const V3File v3 = reuse ? open_existing_v3_file(team_path, team_file, v3_path, v3_file)
                             : create_v3_file(v3_path, v3_file);

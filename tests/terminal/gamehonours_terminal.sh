@@ -53,8 +53,7 @@ run_case() {
     tm send-keys xy
     wait_for_text "AND FILE? xy$"
     tm send-keys BSpace BSpace n Enter
-    wait_for_file status
-    [ "$(cat "$WORK/status")" = 0 ] || fail "$type: exit status $(cat "$WORK/status"), not 0"
+    expect_status "$type" 0
     echo "ok: $type"
 }
 

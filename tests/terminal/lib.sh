@@ -130,6 +130,17 @@ wait_for_file() {
     fail "no $1 was written"
 }
 
+# Waits (up to 10 seconds) until the program of the pane has ended and checks its exit status, as
+# the pane command wrote it to the file "status": expect_status LABEL STATUS.
+expect_status() {
+    for _ in $(seq 100); do
+        if [ -s "$WORK/status" ]; then break; fi
+        sleep 0.1
+    done
+    [ -s "$WORK/status" ] || fail "$1: the program did not end"
+    [ "$(cat "$WORK/status")" = "$2" ] || fail "$1: exit status $(cat "$WORK/status"), not $2"
+}
+
 # A pane command that runs PROGRAM with the terminal settings noted before and after, and its
 # exit status in the file "status".
 run_noting_terminal() {

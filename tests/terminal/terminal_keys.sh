@@ -66,8 +66,7 @@ sleep 0.5
 [ ! -e "$WORK/XTRATEXT.DAT" ] || fail "Alt+X saved"
 wait_for_text "Press the letter of your choice:"
 tm send-keys -H 1b 62
-wait_for_file status
-[ "$(cat "$WORK/status")" = 0 ] || fail "Alt+B: exit status $(cat "$WORK/status"), not 0"
+expect_status "Alt+B" 0
 grep -q "Z.*lines up\|lines up.*Z" "$WORK/XTRATEXT.DAT" || fail "Alt+B did not save the edit"
 ! grep -q "\[4~" "$WORK/XTRATEXT.DAT" || fail "End went into the text"
 echo "ok: textedit"

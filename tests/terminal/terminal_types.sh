@@ -48,8 +48,7 @@ for program in textedit gamehonours teamconv; do
     fresh_server "dumb-$program"
     "$BIN/make_samples" "$program" "$WORK"
     start_pane "$BIN/$program 2> error; echo \$? > status" dumb
-    wait_for_file status
-    [ "$(cat "$WORK/status")" = 1 ] || fail "dumb: $program: exit status $(cat "$WORK/status")"
+    expect_status "dumb: $program" 1
     [ "$(cat "$WORK/error")" = "$program: cannot use the terminal type \"dumb\"" ] ||
         fail "dumb: $program said: $(cat "$WORK/error")"
     if [ -e "$WORK/XTRATEXT.DAT" ] || [ -e "$WORK/TEAMV3.DAT" ]; then fail "dumb: $program wrote a file"; fi
@@ -65,8 +64,7 @@ grep -q "^key_echo: standard output is not a terminal, so nothing is drawn" "$WO
     fail "half a terminal: standard error says: $(cat "$WORK/error")"
 [ "$(wc -l <"$WORK/error")" = 1 ] || fail "half a terminal: more than one line: $(cat "$WORK/error")"
 tm send-keys ab Enter C-d
-wait_for_file status
-[ "$(cat "$WORK/status")" = 2 ] || fail "half a terminal: exit status $(cat "$WORK/status")"
+expect_status "half a terminal" 2
 [ "$(cat "$WORK/screen")" = "97 98 13" ] || fail "half a terminal: the screen: $(cat "$WORK/screen")"
 echo "ok: half a terminal"
 echo "terminal types test passed"

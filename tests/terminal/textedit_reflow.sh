@@ -98,8 +98,7 @@ run_case() {
     tm send-keys 0 Enter
     wait_for_text "Press the letter of your choice:"
     tm send-keys 0
-    wait_for_file status
-    [ "$(cat "$WORK/status")" = 0 ] || fail "$type: exit status $(cat "$WORK/status"), not 0"
+    expect_status "$type" 0
     echo "ok: $type"
 }
 

@@ -1,11 +1,5 @@
 // The file layer on Windows: what the programs rely on when they open, read and replace the game's
 // files there.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include "dos_files.h"

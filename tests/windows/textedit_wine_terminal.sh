@@ -74,16 +74,6 @@ wait_for_cursor() {
     fail "the cursor is at $at, not $1,$2"
 }
 
-# Waits (up to 10 seconds) for the exit status and checks it.
-expect_status() {
-    for _ in $(seq 100); do
-        if [ -s "$WORK/status" ]; then break; fi
-        sleep 0.1
-    done
-    [ -s "$WORK/status" ] || fail "$1: textedit did not end"
-    [ "$(cat "$WORK/status")" = "$2" ] || fail "$1: exit status $(cat "$WORK/status"), not $2"
-}
-
 # Starts textedit.exe in a fresh tmux server, in a work folder holding a fresh copy of the
 # samples, and waits for its menu. The pane notes the program's process and its exit status.
 start_textedit() {
