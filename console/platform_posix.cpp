@@ -2,9 +2,12 @@
 #include "platform.h"
 
 #include "dos_files.h"
+#include "system_error.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -55,3 +58,9 @@ std::string home_folder()
 }
 
 char* name_program_for_getopt(char* name) { return name; }
+
+SystemError last_system_error() { return errno; }
+
+std::string system_error_text(SystemError error) { return std::strerror(error); }
+
+std::string last_system_error_text() { return system_error_text(last_system_error()); }

@@ -4,13 +4,16 @@
 
 #include "dos_files.h"
 #include "platform.h"
+#include "system_error.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <string>
@@ -272,3 +275,45 @@ char* name_program_for_getopt(char* name)
     __argv[0] = name;
     return was;
 }
+
+// The C runtime's file calls set errno and often leave the Win32 error as it was: a Win32 error
+// is taken when one is set, errno otherwise.
+SystemError last_system_error()
+{
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_SUCCESS && error <= static_cast<DWORD>(INT_MAX))
+        return static_cast<SystemError>(error);
+    return -errno;
+}
+
+std::string system_error_text(SystemError error)
+{
+    if (error <= 0)
+        return std::strerror(-error);
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string utf8;
+    if (length > 0 && text != nullptr) {
+        const int size = ::WideCharToMultiByte(
+            CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+        if (size > 0) {
+            utf8.resize(static_cast<std::size_t>(size));
+            ::WideCharToMultiByte(
+                CP_UTF8, 0, text, static_cast<int>(length), utf8.data(), size, nullptr, nullptr);
+        }
+    }
+    if (text != nullptr)
+        ::LocalFree(text);
+    // The system's messages end in a stop and CR LF.
+    while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r' || utf8.back() == ' '))
+        utf8.pop_back();
+    if (!utf8.empty() && utf8.back() == '.')
+        utf8.pop_back();
+    if (utf8.empty())
+        utf8 = "system error " + std::to_string(error);
+    return utf8;
+}
+
+std::string last_system_error_text() { return system_error_text(last_system_error()); }
