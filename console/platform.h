@@ -5,7 +5,9 @@
 
 #include <csignal>
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // Signals that a stop may name. Windows has no SIGHUP: a console that goes away is a lost terminal
 // there, or SIGTERM in stream mode.
@@ -41,3 +43,8 @@ void write_last_screen_text(std::string_view utf8);
 // it is given; on Windows the C runtime's own copy of it, which this sets for the time of one
 // parse. Returns what was there, which a second call puts back.
 char* name_program_for_getopt(char* name);
+
+// The program's arguments after its name, as UTF-8: on POSIX systems argv as it is; on Windows
+// the command line as the system holds it, in UTF-16, so that a name that the ANSI code page has
+// no place for arrives whole.
+std::vector<std::string> program_arguments(int argc, char* const* argv);

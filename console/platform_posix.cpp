@@ -4,6 +4,7 @@
 #include "dos_files.h"
 #include "system_error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -64,3 +65,8 @@ SystemError last_system_error() { return errno; }
 std::string system_error_text(SystemError error) { return std::strerror(error); }
 
 std::string last_system_error_text() { return system_error_text(last_system_error()); }
+
+std::vector<std::string> program_arguments(int argc, char* const* argv)
+{
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 1));
+}
