@@ -1,27 +1,14 @@
 // Finding the game's files on Windows: its file systems find a name in any case of letters
 // themselves, so a name is used as it is given. Both '/' and '\' separate a path's components
 // there, and a drive ("C:") is kept as it stands.
-#include <windows.h>
-
 #include "dos_files.h"
 
 namespace {
 
-// Whether the directory ends with a separator. Paths are in the ANSI code page, where the second
-// byte of a double-byte character may be that of '\': such a byte is no separator.
+// Paths are UTF-8, where no byte of a longer character is a separator's.
 bool ends_with_separator(std::string_view directory)
 {
-    bool at_end = false;
-    for (std::size_t i = 0; i < directory.size(); ++i) {
-        const char byte = directory[i];
-        if (::IsDBCSLeadByte(static_cast<BYTE>(byte)) && i + 1 < directory.size()) {
-            ++i;
-            at_end = false;
-        } else {
-            at_end = byte == '/' || byte == '\\';
-        }
-    }
-    return at_end;
+    return !directory.empty() && (directory.back() == '/' || directory.back() == '\\');
 }
 
 // "C:" alone names the current folder of that drive: a name goes straight after it.

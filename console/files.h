@@ -56,6 +56,15 @@ FileOpen open_regular_file(const std::string& path, FileAccess access, FileHandl
 // The same as a stdio stream in binary mode.
 FileOpen open_regular_stream(const std::string& path, FileAccess access, StreamHandle& stream);
 
+// Opens a file that the user names (an export's output, an import's input) as std::fopen does,
+// in the mode "rb" (to read) or "wb" (made, or emptied, to write); the path is UTF-8 on every
+// system. On Windows only a file on a disk is opened: a device (every folder has "NUL", "COM1",
+// "nul.txt", and "\\.\" begins the names of pipes and the like) is refused unopened, since there
+// a name that looks like a file's may be one. Elsewhere a device or a FIFO is named as such
+// ("/dev/stdin", a shell's "<(...)") and is opened as std::fopen opens it. An empty handle when
+// it is not opened, with last_system_error telling why.
+StreamHandle open_named_stream(const std::string& path, const char* mode);
+
 // Creates a new regular file that must not exist yet (a link counts as existing), for reading and
 // writing, with the permissions that the umask leaves of 0666.
 bool create_new_file(const std::string& path, FileHandle& file);

@@ -118,6 +118,11 @@ bool stream_switches_direction(std::FILE* stream, bool next_is_read)
     return next_is_read ? ::__fwriting(stream) != 0 : ::__freading(stream) != 0;
 }
 
+StreamHandle open_named_stream(const std::string& path, const char* mode)
+{
+    return StreamHandle(std::fopen(path.c_str(), mode));
+}
+
 bool create_new_file(const std::string& path, FileHandle& file)
 {
     file = FileHandle(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666));

@@ -1,7 +1,7 @@
 // Opening the game's files and replacing a file so that it is never lost, on Windows. Descriptors
 // are the C runtime's, as everywhere else in the programs; the Win32 calls reach the handle under
-// one through _get_osfhandle. Paths come in the ANSI code page, as Windows gives them in argv, and
-// go to the wide ("W") calls.
+// one through _get_osfhandle. Paths come in UTF-8, as the programs take their arguments
+// (program_arguments), and go to the wide ("W") calls in UTF-16.
 //
 // Every file here is opened with FILE_SHARE_DELETE among its sharing modes, so that a file that
 // one program reads can still be replaced by another program's save, as on POSIX systems.
@@ -15,6 +15,7 @@
 #include "files_system.h"
 
 #include "console.h"
+#include "windows_text.h"
 
 #include <algorithm>
 #include <climits>
@@ -31,6 +32,8 @@ constexpr std::size_t LARGEST_TRANSFER = std::size_t { 1 } << 30;
 // File times count 100-nanosecond ticks from 1601.
 constexpr std::uint64_t TICKS_PER_SECOND = 10'000'000;
 constexpr std::int64_t SECONDS_FROM_1601_TO_1970 = 11'644'473'600;
+// The error that a device, a pipe or anything else that is not a file on a disk is refused with.
+constexpr DWORD NOT_A_FILE = ERROR_BAD_DEVICE;
 
 // A Win32 handle with one owner.
 class OwnedHandle {
@@ -60,53 +63,9 @@ private:
     HANDLE handle;
 };
 
-// The path in UTF-16, as the wide calls take it. None for text that is no path in the ANSI code
-// page (bytes that make no character there, or a zero byte inside it): no file has such a name.
-std::optional<std::wstring> wide(const std::string& path)
-{
-    if (path.find('\0') != std::string::npos)
-        return std::nullopt;
-    if (path.empty())
-        return std::wstring();
-    if (path.size() > static_cast<std::size_t>(INT_MAX))
-        return std::nullopt;
-    const int size = static_cast<int>(path.size());
-    const int length
-        = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.data(), size, nullptr, 0);
-    if (length <= 0)
-        return std::nullopt;
-    std::wstring text(static_cast<std::size_t>(length), L'\0');
-    if (::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.data(), size, text.data(), length)
-        != length)
-        return std::nullopt;
-    return text;
-}
-
-// Back to the ANSI code page; none where a character has no place in it.
-std::optional<std::string> narrow(const std::wstring& path)
-{
-    if (path.empty())
-        return std::string();
-    if (path.size() > static_cast<std::size_t>(INT_MAX))
-        return std::nullopt;
-    const int size = static_cast<int>(path.size());
-    // UTF-8 as the ANSI code page has a place for every character, and takes no question about
-    // stand-ins.
-    const bool utf8 = ::GetACP() == CP_UTF8;
-    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : 0;
-    BOOL lossy = FALSE;
-    BOOL* asked = utf8 ? nullptr : &lossy;
-    const int length
-        = ::WideCharToMultiByte(CP_ACP, flags, path.data(), size, nullptr, 0, nullptr, asked);
-    if (length <= 0 || lossy)
-        return std::nullopt;
-    std::string text(static_cast<std::size_t>(length), '\0');
-    if (::WideCharToMultiByte(CP_ACP, flags, path.data(), size, text.data(), length, nullptr, asked)
-            != length
-        || lossy)
-        return std::nullopt;
-    return text;
-}
+// The path in UTF-16, as the wide calls take it; none for a path that is no UTF-8: no file has
+// such a name.
+std::optional<std::wstring> wide(const std::string& path) { return utf16_of(path); }
 
 // Whether the path names a device rather than a file: "NUL", "CON", "COM1" and the like name one
 // in every folder, and "\\.\" starts the devices' own names (pipes among them). Such a path is
@@ -278,6 +237,38 @@ int stream_descriptor(std::FILE* stream) { return ::_fileno(stream); }
 
 // The C runtime does not tell which way a stream last went, so the caller always seeks.
 bool stream_switches_direction(std::FILE*, bool) { return true; }
+
+// Emptied only once it is known to be a file on a disk, so that nothing else is even written to.
+StreamHandle open_named_stream(const std::string& path, const char* mode)
+{
+    const bool writing = mode[0] == 'w';
+    const std::optional<std::wstring> name = wide(path);
+    if (!name) {
+        ::SetLastError(ERROR_INVALID_NAME);
+        return StreamHandle();
+    }
+    if (is_device_path(*name)) {
+        ::SetLastError(NOT_A_FILE);
+        return StreamHandle();
+    }
+    OwnedHandle opened(::CreateFileW(name->c_str(), writing ? GENERIC_WRITE : GENERIC_READ,
+        SHARE_ALL, nullptr, writing ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!opened) {
+        end_if_signalled();
+        return StreamHandle();
+    }
+    if (!is_regular(opened.get())) {
+        ::SetLastError(NOT_A_FILE);
+        return StreamHandle();
+    }
+    if (writing && !::SetEndOfFile(opened.get()))
+        return StreamHandle();
+    FileHandle file = descriptor_of(opened, writing ? FileAccess::read_write : FileAccess::read);
+    StreamHandle stream(::_fdopen(file.get(), mode));
+    if (stream)
+        file.release();
+    return stream;
+}
 
 bool create_new_file(const std::string& path, FileHandle& file)
 {
@@ -514,12 +505,11 @@ int FileReplacement::begin(const std::string& path)
 
 void FileReplacement::retarget(const std::string& path)
 {
-    // Split in UTF-16: in a double-byte code page a byte of '\' may be half of a character.
     const std::optional<std::wstring> made_name = wide(temporary_path);
     const std::optional<std::wstring> name = wide(path);
     std::optional<std::string> joined;
     if (made_name && name)
-        joined = narrow(
+        joined = utf8_of(
             made_name->substr(0, name_start(*made_name)) + name->substr(name_start(*name)));
     // A name that is no path here is kept as given, and the commit fails on it.
     target_path = joined ? *joined : path;

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,11 @@ long long read_standard_input(unsigned char* bytes, std::size_t size);
 // Writes the last screen, given as UTF-8, to standard output: as characters to a console, as the
 // bytes themselves to a file or pipe.
 void write_last_screen_text(std::string_view utf8);
+// Writes UTF-8 text, in whole characters, to standard output or standard error (the stream given)
+// as write_last_screen_text does, without flushing a file or pipe. False when not all of it was
+// taken; a console that takes no characters is given the bytes, so that the stream's error state
+// (std::ferror) tells of a failure there too.
+bool write_standard_text(std::FILE* stream, std::string_view utf8);
 
 // getopt's own messages begin with the program's name. On POSIX systems it takes the argv[0] that
 // it is given; on Windows the C runtime's own copy of it, which this sets for the time of one

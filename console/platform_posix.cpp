@@ -48,8 +48,13 @@ long long read_standard_input(unsigned char* bytes, std::size_t size)
 
 void write_last_screen_text(std::string_view utf8)
 {
-    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    write_standard_text(stdout, utf8);
     std::fflush(stdout);
+}
+
+bool write_standard_text(std::FILE* stream, std::string_view utf8)
+{
+    return std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
 }
 
 std::string home_folder()

@@ -5,6 +5,7 @@
 #include "dos_files.h"
 #include "platform.h"
 #include "system_error.h"
+#include "windows_text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -121,50 +122,89 @@ long long nothing_from_console()
     return -1;
 }
 
-void write_to_console(HANDLE console, const wchar_t* text, std::size_t length)
+bool write_to_console(HANDLE console, const wchar_t* text, std::size_t length)
 {
     while (length > 0) {
         const DWORD piece = static_cast<DWORD>(std::min(length, LARGEST_CONSOLE_PIECE));
         DWORD written = 0;
         if (!::WriteConsoleW(console, text, piece, &written, nullptr) || written == 0)
-            return;
+            return false;
         text += written;
         length -= written;
     }
+    return true;
+}
+
+// How much of a line to convert at once: a line of a screen or a report is short, but a longer
+// one is converted all the same, in pieces cut between characters.
+std::size_t console_piece(std::string_view line)
+{
+    std::size_t piece = std::min(line.size(), LARGEST_CONSOLE_PIECE);
+    while (piece < line.size() && piece > 0
+        && (static_cast<unsigned char>(line[piece]) & 0xC0) == 0x80)
+        --piece;
+    return piece > 0 ? piece : std::min(line.size(), LARGEST_CONSOLE_PIECE);
 }
 
 // UTF-8 as UTF-16 on the console, each line ended by CR LF so that the console goes back to the
-// start of the next line whatever its output mode.
-void write_utf8_to_console(HANDLE console, std::string_view utf8)
+// start of the next line whatever its output mode; bytes that are no UTF-8 show as U+FFFD. How
+// much of the text the console took: all of it, or what came before the piece it refused.
+std::size_t write_utf8_to_console(HANDLE console, std::string_view utf8)
 {
     std::wstring wide;
-    while (!utf8.empty()) {
-        const std::size_t end = utf8.find('\n');
-        const std::string_view line = utf8.substr(0, end);
-        // A line of a screen is short, but a longer one is converted all the same, in pieces cut
-        // between characters.
-        std::string_view rest = line;
-        while (!rest.empty()) {
-            std::size_t piece = std::min(rest.size(), LARGEST_CONSOLE_PIECE);
-            while (piece < rest.size() && piece > 0
-                && (static_cast<unsigned char>(rest[piece]) & 0xC0) == 0x80)
-                --piece;
-            if (piece == 0)
-                piece = std::min(rest.size(), LARGEST_CONSOLE_PIECE);
-            const int size = static_cast<int>(piece);
-            const int needed = ::MultiByteToWideChar(CP_UTF8, 0, rest.data(), size, nullptr, 0);
-            if (needed > 0) {
-                wide.resize(static_cast<std::size_t>(needed));
-                ::MultiByteToWideChar(CP_UTF8, 0, rest.data(), size, wide.data(), needed);
-                write_to_console(console, wide.data(), wide.size());
-            }
-            rest.remove_prefix(piece);
+    std::size_t done = 0;
+    while (done < utf8.size()) {
+        const std::string_view rest = utf8.substr(done);
+        if (rest.front() == '\n') {
+            if (!write_to_console(console, L"\r\n", 2))
+                return done;
+            ++done;
+            continue;
         }
-        if (end == std::string_view::npos)
-            break;
-        write_to_console(console, L"\r\n", 2);
-        utf8.remove_prefix(end + 1);
+        const std::size_t piece = console_piece(rest.substr(0, rest.find('\n')));
+        const int size = static_cast<int>(piece);
+        const int needed = ::MultiByteToWideChar(CP_UTF8, 0, rest.data(), size, nullptr, 0);
+        if (needed > 0) {
+            wide.resize(static_cast<std::size_t>(needed));
+            ::MultiByteToWideChar(CP_UTF8, 0, rest.data(), size, wide.data(), needed);
+            if (!write_to_console(console, wide.data(), wide.size()))
+                return done;
+        }
+        done += piece;
     }
+    return done;
+}
+
+// Whether standard output or standard error is a console, asked once: the handles stay.
+bool stream_is_console(std::FILE* stream)
+{
+    static const bool output = is_console(::GetStdHandle(STD_OUTPUT_HANDLE));
+    static const bool error = is_console(::GetStdHandle(STD_ERROR_HANDLE));
+    if (stream == stdout)
+        return output;
+    return stream == stderr && error;
+}
+
+// The C runtime's own splitter of the command line, the one that made argv, in UTF-16; in no
+// header. The wildcard and new-handler settings are the ones the program's start gave it.
+struct RuntimeStartInfo {
+    int new_mode;
+};
+extern "C" int __cdecl __wgetmainargs(int* count, wchar_t*** arguments, wchar_t*** environment,
+    int wildcards, RuntimeStartInfo* start);
+extern "C" int _dowildcard;
+extern "C" int _newmode;
+
+// Whether argv holds the arguments that the program was started with, as the runtime keeps them
+// (main is given a copy). Its name may be another's for a moment (name_program_for_getopt).
+bool is_runtime_argv(int argc, char* const* argv)
+{
+    if (argc != __argc || __argv == nullptr)
+        return false;
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] == nullptr || __argv[i] == nullptr || std::strcmp(argv[i], __argv[i]) != 0)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -246,21 +286,32 @@ long long read_standard_input(unsigned char* bytes, std::size_t size)
 void write_last_screen_text(std::string_view utf8)
 {
     std::fflush(stdout);
-    const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    if (is_console(output)) {
-        write_utf8_to_console(output, utf8);
-        return;
-    }
-    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    write_standard_text(stdout, utf8);
     std::fflush(stdout);
 }
 
+bool write_standard_text(std::FILE* stream, std::string_view utf8)
+{
+    if (stream_is_console(stream)) {
+        // What the stream holds comes first.
+        std::fflush(stream);
+        const HANDLE console
+            = ::GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+        const std::size_t taken = write_utf8_to_console(console, utf8);
+        if (taken == utf8.size())
+            return true;
+        utf8.remove_prefix(taken);
+    }
+    return std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
+}
+
+// A value that is no whole UTF-16 gives a home that names no folder, rather than USERPROFILE's.
 std::string home_folder()
 {
-    for (const char* name : { "HOME", "USERPROFILE" }) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0')
-            return value;
+    for (const wchar_t* name : { L"HOME", L"USERPROFILE" }) {
+        const wchar_t* value = ::_wgetenv(name);
+        if (value != nullptr && *value != L'\0')
+            return utf8_of_any(value);
     }
     return std::string();
 }
@@ -295,15 +346,8 @@ std::string system_error_text(SystemError error)
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string utf8;
-    if (length > 0 && text != nullptr) {
-        const int size = ::WideCharToMultiByte(
-            CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-        if (size > 0) {
-            utf8.resize(static_cast<std::size_t>(size));
-            ::WideCharToMultiByte(
-                CP_UTF8, 0, text, static_cast<int>(length), utf8.data(), size, nullptr, nullptr);
-        }
-    }
+    if (length > 0 && text != nullptr)
+        utf8 = utf8_of_any(std::wstring_view(text, length));
     if (text != nullptr)
         ::LocalFree(text);
     // The system's messages end in a stop and CR LF.
@@ -317,3 +361,24 @@ std::string system_error_text(SystemError error)
 }
 
 std::string last_system_error_text() { return system_error_text(last_system_error()); }
+
+// The runtime's argv is split again from the command line in UTF-16, by the same rules, so each
+// argument is the one that argv has in the ANSI code page, whole. Any other argv (a test's own)
+// is taken as it is, as UTF-8.
+std::vector<std::string> program_arguments(int argc, char* const* argv)
+{
+    if (is_runtime_argv(argc, argv)) {
+        int count = 0;
+        wchar_t** arguments = nullptr;
+        wchar_t** environment = nullptr;
+        RuntimeStartInfo start { _newmode };
+        __wgetmainargs(&count, &arguments, &environment, _dowildcard, &start);
+        if (arguments != nullptr && count == argc) {
+            std::vector<std::string> utf8;
+            for (int i = 1; i < count; ++i)
+                utf8.push_back(utf8_of_any(arguments[i]));
+            return utf8;
+        }
+    }
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 1));
+}

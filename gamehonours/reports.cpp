@@ -13,6 +13,7 @@
 #include "files.h"
 #include "game_file.h"
 #include "glyphs.h"
+#include "platform.h"
 #include "players.h"
 #include "star_rating.h"
 #include "star_screen.h"
@@ -236,10 +237,7 @@ struct Report {
     std::vector<std::string> json_parts; // objects, each followed by ",\n"
 };
 
-bool write_out(std::string_view text)
-{
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-}
+bool write_out(std::string_view text) { return write_standard_text(stdout, text); }
 
 std::string heading_output(const Report& report)
 {

@@ -6,6 +6,7 @@
 #include "dos_files.h"
 #include "extra_text_store.h"
 #include "files.h"
+#include "platform.h"
 #include "start_up.h"
 #include "text_file.h"
 
@@ -72,8 +73,8 @@ bool write_whole(std::FILE* stream, const std::string& text)
 bool write_output(const char* path, const std::string& text)
 {
     if (is_standard_stream(path))
-        return write_whole(stdout, text);
-    StreamHandle stream(std::fopen(path, "wb"));
+        return write_standard_text(stdout, text) && std::fflush(stdout) == 0;
+    StreamHandle stream(open_named_stream(path, "wb"));
     if (!stream)
         return false;
     const bool written = write_whole(stream.get(), text);
@@ -85,7 +86,7 @@ bool read_input(const char* path, std::string& text)
     StreamHandle opened;
     std::FILE* stream = stdin;
     if (!is_standard_stream(path)) {
-        opened.reset(std::fopen(path, "rb"));
+        opened = open_named_stream(path, "rb");
         stream = opened.get();
     }
     if (stream == nullptr)

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 
@@ -31,7 +32,16 @@ std::wstring quoted_argument(const std::wstring& argument)
     return quoted + L"\"";
 }
 
-std::wstring wide(const std::string& text) { return std::filesystem::path(text).wstring(); }
+// The tests' text is UTF-8, as the programs take their arguments; the path's own conversion
+// would take the ANSI code page.
+std::wstring wide(const std::string& text)
+{
+    std::wstring converted(text.size(), L'\0');
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+        converted.data(), static_cast<int>(converted.size()));
+    converted.resize(static_cast<std::size_t>(std::max(length, 0)));
+    return converted;
+}
 
 // A file of the scratch folder as a handle that the new process inherits.
 HANDLE inherited_file(const std::filesystem::path& path, bool writing)
@@ -65,8 +75,10 @@ void give_to(const std::filesystem::path&, const ProgramUser&) { std::abort(); }
 
 void set_environment(const char* name, const char* value)
 {
-    _putenv_s(name, value != nullptr ? value : "");
-    SetEnvironmentVariableA(name, value);
+    const std::wstring wide_name = wide(name);
+    const std::wstring wide_value = value != nullptr ? wide(value) : std::wstring();
+    _wputenv_s(wide_name.c_str(), wide_value.c_str());
+    SetEnvironmentVariableW(wide_name.c_str(), value != nullptr ? wide_value.c_str() : nullptr);
 }
 
 ProgramRun run_program(const std::string& program, const std::filesystem::path& directory,

@@ -5,14 +5,17 @@
 #include "dos_files.h"
 #include "files.h"
 #include "run_program.h"
+#include "windows_text.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,11 +25,18 @@ using namespace std::string_literals;
 
 namespace {
 
+// A path as the programs take it, in UTF-8.
+std::string utf8_name(const fs::path& path)
+{
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
 std::vector<std::string> names_in(const fs::path& folder)
 {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+        names.push_back(utf8_name(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -334,4 +344,69 @@ TEST(FindDos, TakesNamesAsTheyAreGiven)
     EXPECT_EQ(
         find_dos_path("c:\\Games\\SEASON1\\gamefile.dat"), "c:\\Games\\SEASON1\\gamefile.dat");
     EXPECT_EQ(find_dos_path("D:games/Season1\\GAMEFILE.DAT"), "D:games/Season1\\GAMEFILE.DAT");
+}
+
+TEST(WindowsText, ConvertsWholeCharactersOnly)
+{
+    struct Case {
+        std::wstring utf16;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        { L"Omega.txt", "Omega.txt" },
+        { L"\x03A9mega.txt", "\xCE\xA9mega.txt" },
+        { L"\x0414\x043E\x043C", "\xD0\x94\xD0\xBE\xD0\xBC" },
+        { L"\x540D\x524D", "\xE5\x90\x8D\xE5\x89\x8D" },
+        { L"\xD83D\xDE00", "\xF0\x9F\x98\x80" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(utf8_of(c.utf16), c.utf8) << c.utf8;
+        EXPECT_EQ(utf8_of_any(c.utf16), c.utf8) << c.utf8;
+        EXPECT_EQ(utf16_of(c.utf8), c.utf16) << c.utf8;
+    }
+    // Half a character, which a Windows name may hold: no UTF-8 at all, so it names no file.
+    EXPECT_EQ(utf8_of(L"a\xD800"), std::nullopt);
+    const std::string lone = utf8_of_any(L"a\xD800"
+                                         L"b\xDC00");
+    EXPECT_EQ(lone, "a\xED\xA0\x80"s + "b\xED\xB0\x80");
+    EXPECT_EQ(utf16_of(lone), std::nullopt);
+    // Never a best fit or a stand-in: an overlong '/', a byte that begins nothing, a zero.
+    for (const std::string& bytes : { "\xC0\xAF"s, "O\xA9"s, "a\0b"s })
+        EXPECT_EQ(utf16_of(bytes), std::nullopt);
+}
+
+TEST(OpenNamedStream, OpensFilesByTheirUtf8NameAndNoDevice)
+{
+    ScratchDirectory folder;
+    const fs::path omega = folder.path() / fs::path(u8"\u03A9mega.txt");
+    write_file(folder / "Omega.txt", "keep"s);
+    const std::string name = utf8_name(omega);
+    StreamHandle written = open_named_stream(name, "wb");
+    ASSERT_TRUE(written);
+    ASSERT_EQ(std::fputs("first\r\n", written.get()), 0);
+    written.reset();
+    // Opened again to write, the file is emptied.
+    written = open_named_stream(name, "wb");
+    ASSERT_TRUE(written);
+    std::fputs("new\n", written.get());
+    written.reset();
+    EXPECT_EQ(read_file(omega), "new\n");
+    EXPECT_EQ(read_file(folder / "Omega.txt"), "keep");
+    const StreamHandle read = open_named_stream(name, "rb");
+    ASSERT_TRUE(read);
+    char got[8] = {};
+    EXPECT_EQ(std::fread(got, 1, sizeof got, read.get()), 4u);
+
+    fs::create_directory(folder / "folder");
+    const HANDLE pipe = ::CreateNamedPipeW(L"\\\\.\\pipe\\open_named_stream_test",
+        PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 512, 512, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    const std::vector<std::string> before = names_in(folder.path());
+    for (const std::string& refused :
+        { (folder / "folder").string(), "NUL"s, "nul.txt"s, (folder / "CON").string(), "COM1"s,
+            "\\\\?\\NUL"s, "\\\\.\\pipe\\open_named_stream_test"s })
+        for (const char* mode : { "rb", "wb" })
+            EXPECT_FALSE(open_named_stream(refused, mode)) << refused << " " << mode;
+    ::CloseHandle(pipe);
+    EXPECT_EQ(names_in(folder.path()), before);
 }

@@ -5,6 +5,8 @@
 #include "run_program.h"
 #include "samples.h"
 
+#include <windows.h>
+
 #include <csv.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -19,6 +21,20 @@
 namespace {
 
 const std::string GAMEHONOURS = std::string(PROGRAM_DIR) + "/gamehonours";
+const std::string TEXTEDIT = std::string(PROGRAM_DIR) + "/textedit";
+
+// Names that the ANSI code page has no place for, or only a best fit ("Omega").
+const char* const NON_LATIN_NAMES[] = {
+    "\xCE\xA9mega.txt", // Greek
+    "\xD0\x94\xD0\xBE\xD0\xBC.txt", // Cyrillic
+    "\xE5\x90\x8D\xE5\x89\x8D.txt", // CJK
+};
+
+// A UTF-8 name as a path: the path's own conversion would take the ANSI code page.
+std::filesystem::path utf8_path(const std::string& name)
+{
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
 
 // A folder as a Windows user types it: drive letter, backslashes, every letter upper case.
 std::string typed_in_upper_case(const std::filesystem::path& path)
@@ -161,4 +177,77 @@ TEST(WindowsGamehonours, ReportsTheSameStarsAsJsonAndAsCsv)
     for (const nlohmann::json& star : stars)
         EXPECT_NE(csv.screen.find("\"" + star["name"].get<std::string>() + "\""), std::string::npos)
             << star["name"];
+}
+
+TEST(WindowsNames, ExportAndImportUseTheFileNamedAndNoOther)
+{
+    for (const char* name : NON_LATIN_NAMES) {
+        ScratchDirectory folder;
+        ASSERT_EQ(write_textedit_samples(folder.path().string()), 0);
+        write_file(folder / "Omega.txt", "keep");
+        const std::string before = folder_contents(folder.path());
+        const ProgramRun shown = run_program(TEXTEDIT, folder.path(), "", { "--export" });
+        ASSERT_EQ(shown.exit_status, 0) << shown.error;
+
+        const ProgramRun exported = run_program(TEXTEDIT, folder.path(), "", { "--export", name });
+        EXPECT_EQ(exported.exit_status, 0) << name << ": " << exported.error;
+        EXPECT_EQ(read_file(folder.path() / utf8_path(name)), shown.screen) << name;
+        EXPECT_EQ(read_file(folder / "Omega.txt"), "keep") << name;
+        std::filesystem::remove(folder.path() / utf8_path(name));
+        EXPECT_EQ(folder_contents(folder.path()), before) << name;
+
+        write_file(folder.path() / utf8_path(name), shown.screen);
+        const ProgramRun imported = run_program(TEXTEDIT, folder.path(), "", { "--import", name });
+        EXPECT_EQ(imported.exit_status, 0) << name << ": " << imported.error;
+    }
+}
+
+TEST(WindowsNames, GamehonoursListsTheGamesOfTheFileNamed)
+{
+    ScratchDirectory folder;
+    ASSERT_EQ(write_gamehonours_samples(folder.path().string()), 0);
+    const ProgramRun listed
+        = run_program(GAMEHONOURS, folder.path(), "", { "--list", "GAMEFILE.DAT" });
+    ASSERT_EQ(listed.exit_status, 0) << listed.error;
+    for (const char* name : NON_LATIN_NAMES) {
+        std::filesystem::copy_file(folder / "GAMEFILE.DAT", folder.path() / utf8_path(name));
+        const ProgramRun run = run_program(GAMEHONOURS, folder.path(), "", { "--list", name });
+        EXPECT_EQ(run.exit_status, 0) << name << ": " << run.error;
+        EXPECT_EQ(run.screen, listed.screen) << name;
+    }
+}
+
+TEST(WindowsNames, TakesAHomeFolderThatTheAnsiCodePageCannotName)
+{
+    ScratchDirectory scratch;
+    const std::filesystem::path home = scratch.path() / utf8_path("\xD0\x94\xD0\xBE\xD0\xBC");
+    std::filesystem::create_directory(home);
+    write_file(home / "GAMEFILE.DAT", "home");
+    const std::u8string typed = home.u8string();
+    const EnvironmentSetting with_home("HOME", reinterpret_cast<const char*>(typed.c_str()));
+    const std::string found = file_system_path(make_game_path("~", "GAMEFILE.DAT"));
+    std::error_code failed;
+    EXPECT_TRUE(std::filesystem::equivalent(utf8_path(found), home / "GAMEFILE.DAT", failed))
+        << found;
+}
+
+// A device takes any name in any folder, so such a name is refused before anything is opened: a
+// write to it would vanish, a read from it would wait.
+TEST(WindowsNames, ExportAndImportRefuseDevices)
+{
+    ScratchDirectory folder;
+    ASSERT_EQ(write_textedit_samples(folder.path().string()), 0);
+    const std::string before = folder_contents(folder.path());
+    const HANDLE pipe = CreateNamedPipeW(L"\\\\.\\pipe\\windows_programs_test", PIPE_ACCESS_DUPLEX,
+        PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    for (const char* device :
+        { "nul.txt", "NUL", "con", "COM1", "aux.dat", "\\\\.\\pipe\\windows_programs_test" })
+        for (const char* option : { "--export", "--import" }) {
+            const ProgramRun run = run_program(TEXTEDIT, folder.path(), "", { option, device });
+            EXPECT_EQ(run.exit_status, 1) << option << " " << device << ": " << run.error;
+            EXPECT_NE(run.error.find(device), std::string::npos) << run.error;
+        }
+    CloseHandle(pipe);
+    EXPECT_EQ(folder_contents(folder.path()), before);
 }
