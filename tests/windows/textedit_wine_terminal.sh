@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # textedit.exe under wine, full-screen on wine's console in a real terminal (tmux, 80x25): the
 # menu's box in Unicode and in the colours of LEAGUE.DAT, an arrow key that moves the editor's
-# cursor and types nothing, the menu's way out (0) saving with exit status 0; and Ctrl-C ending at
-# once with 130 and nothing written.
+# cursor and types nothing, the menu's way out (0) saving with exit status 0; Ctrl-C ending at
+# once with 130 and nothing written; and --export showing its text as characters.
 #
 # Usage: textedit_wine_terminal.sh TEXTEDIT_EXE SAMPLES_DIR [WINE_PREFIX]
 # SAMPLES_DIR holds textedit's sample files (make_samples textedit SAMPLES_DIR); each case runs in a
@@ -74,17 +74,24 @@ wait_for_cursor() {
     fail "the cursor is at $at, not $1,$2"
 }
 
-# Starts textedit.exe in a fresh tmux server, in a work folder holding a fresh copy of the
-# samples, and waits for its menu. The pane notes the program's process and its exit status.
-start_textedit() {
+# Starts textedit.exe with the arguments given in a fresh tmux server, in a work folder holding
+# a fresh copy of the samples: run_textedit NAME ARGUMENT... The pane notes the program's process
+# and its exit status.
+run_textedit() {
     stop_program
     tm kill-server 2>/dev/null || true
     SOCKET="hockey-wine-test-$$-$1-$RANDOM"
+    shift
     rm -rf "${WORK:?}"/*
     cp "$SAMPLES"/* "$WORK"/
-    local program
-    program=$(printf '%q' "$EXE")
-    start_pane "sh -c 'echo \$\$ > pid; exec wine \"\$0\"' $program; echo \$? > status"
+    local command
+    command=$(printf '%q ' "$EXE" "$@")
+    start_pane "sh -c 'echo \$\$ > pid; exec wine \"\$@\"' sh $command; echo \$? > status"
+}
+
+# The same without arguments, waiting for the menu.
+start_textedit() {
+    run_textedit "$1"
     wait_for_text_within "$WINE_START_SECONDS" "Press the letter of your choice:"
 }
 
@@ -129,4 +136,12 @@ tm send-keys C-c
 expect_status "Ctrl-C" 130
 [ ! -e "$WORK/XTRATEXT.DAT" ] || fail "Ctrl-C wrote XTRATEXT.DAT"
 echo "ok: Ctrl-C"
+
+# --export to the console writes characters, not the bytes of their UTF-8 in the console's code
+# page: a sample text holds U+25CB.
+run_textedit export --export
+wait_for_text_within "$WINE_START_SECONDS" "^1014 game$"
+expect_status "--export" 0
+wait_for_text "^# game: \"Both players trade punches○- call it a draw.\"$"
+echo "ok: --export to the console"
 echo "textedit wine terminal test passed"
