@@ -45,10 +45,9 @@ void write_last_screen_text(std::string_view utf8);
 // (std::ferror) tells of a failure there too.
 bool write_standard_text(std::FILE* stream, std::string_view utf8);
 
-// getopt's own messages begin with the program's name. On POSIX systems it takes the argv[0] that
-// it is given; on Windows the C runtime's own copy of it, which this sets for the time of one
-// parse. Returns what was there, which a second call puts back.
-char* name_program_for_getopt(char* name);
+// The last line of --help: where the whole description of the program is (its manual page; on
+// Windows the README.txt that comes with the programs).
+std::string manual_reference(const char* program_name);
 
 // The program's arguments after its name, as UTF-8: on POSIX systems argv as it is; on Windows
 // the command line as the system holds it, in UTF-16, so that a name that the ANSI code page has

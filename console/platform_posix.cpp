@@ -63,7 +63,10 @@ std::string home_folder()
     return home != nullptr ? std::string(home) : std::string();
 }
 
-char* name_program_for_getopt(char* name) { return name; }
+std::string manual_reference(const char* program_name)
+{
+    return std::string("The manual page tells more: man ") + program_name;
+}
 
 SystemError last_system_error() { return errno; }
 
