@@ -196,7 +196,7 @@ extern "C" int _dowildcard;
 extern "C" int _newmode;
 
 // Whether argv holds the arguments that the program was started with, as the runtime keeps them
-// (main is given a copy). Its name may be another's for a moment (name_program_for_getopt).
+// (main is given a copy of them).
 bool is_runtime_argv(int argc, char* const* argv)
 {
     if (argc != __argc || __argv == nullptr)
