@@ -18,7 +18,6 @@
 #include "windows_text.h"
 
 #include <algorithm>
-#include <climits>
 #include <fcntl.h>
 #include <io.h>
 #include <optional>
