@@ -50,10 +50,11 @@ std::string sentence(std::string text)
     return text;
 }
 
-// Lines broken at blanks to fit the screen's width, as CR LF.
+// Lines broken at blanks to fit the screen's width, as CR LF. A line of the whole width would
+// move the cursor to the next row by itself, before the line break.
 std::string wrapped(const std::string& text)
 {
-    const std::size_t width = SCREEN_COLUMNS;
+    const std::size_t width = SCREEN_COLUMNS - 1;
     std::string lines;
     std::size_t start = 0;
     while (text.size() - start > width) {

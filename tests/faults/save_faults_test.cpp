@@ -225,7 +225,10 @@ TEST(SaveFaults, ASaveThatRunsOutOfRoomKeepsTheOldFileAndSaysSo)
     const ProgramRun run = run_program("/bin/sh", folder.path(), EDIT_AND_LEAVE, { "-c", limited });
     // The failure waits for a key, and the keys have ended there.
     EXPECT_EQ(run.exit_status, 2);
-    EXPECT_NE(run.screen.find("Cannot write XTRATEXT.DAT. Press a key."), std::string::npos)
+    // The message goes on in the next row where the folder makes it long.
+    EXPECT_EQ(screen_row(run.screen, 18) + " " + screen_row(run.screen, 19),
+        "Cannot write XTRATEXT.DAT in " + std::filesystem::canonical(folder.path()).string()
+            + ": File too large. Press a key.")
         << run.screen;
     EXPECT_EQ(read_file(folder / "XTRATEXT.DAT"), old_file);
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
