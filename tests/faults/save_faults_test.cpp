@@ -226,7 +226,8 @@ TEST(SaveFaults, ASaveThatRunsOutOfRoomKeepsTheOldFileAndSaysSo)
     // The failure waits for a key, and the keys have ended there.
     EXPECT_EQ(run.exit_status, 2);
     // The message goes on in the next row where the folder makes it long.
-    EXPECT_EQ(screen_row(run.screen, 18) + " " + screen_row(run.screen, 19),
+    const std::string next_row = screen_row(run.screen, 19);
+    EXPECT_EQ(screen_row(run.screen, 18) + (next_row.empty() ? "" : " " + next_row),
         "Cannot write XTRATEXT.DAT in " + std::filesystem::canonical(folder.path()).string()
             + ": File too large. Press a key.")
         << run.screen;
