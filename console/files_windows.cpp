@@ -608,8 +608,7 @@ int FileReplacement::begin(const std::string& path)
             return REPLACE_FAILED;
         }
         if (!delete_open_file(left.get())) {
-            failed = last_call_failure();
-            failed.obstacle = temporary_path;
+            failed = in_the_way(*made_name, temporary_path, ::GetLastError());
             return REPLACE_FAILED;
         }
     }
