@@ -119,7 +119,9 @@ int exit_status_after(int flow_status)
 {
     switch (stop.cause) {
     case StopCause::none:
-        return flow_status;
+        // A signal that came after the last key was read, while the flow finished its work (a
+        // save), ends the program as the signal asks once that work is done.
+        return pending_signal != 0 ? 128 + pending_signal : flow_status;
     case StopCause::signal:
         return 128 + stop.signal_number;
     case StopCause::input_ended:
@@ -128,6 +130,8 @@ int exit_status_after(int flow_status)
     }
     return EXIT_INPUT_ENDED;
 }
+
+void note_stop_signals() { install_stop_handlers(pending_signal, false); }
 
 int end_console(int flow_status)
 {

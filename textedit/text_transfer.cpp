@@ -2,6 +2,7 @@
 // that it would not replace, and save with its save.
 #include "text_transfer.h"
 
+#include "console.h"
 #include "dictionaries.h"
 #include "dos_files.h"
 #include "extra_text_store.h"
@@ -27,6 +28,13 @@ void report_about(const char* name, const char* message)
     std::fprintf(stderr, "textedit: %s %s\n", name, message);
 }
 
+// Every failure to read or write XTRATEXT.DAT says where and why, and that the file is whole.
+void report_left_as_it_was(ExtraTextStore& store, std::int16_t result)
+{
+    const std::string problem = store_problem(store, result, std::string::npos);
+    std::fprintf(stderr, "textedit: %s; it is left as it was\n", problem.c_str());
+}
+
 bool is_standard_stream(const char* path) { return path == nullptr || std::strcmp(path, "-") == 0; }
 
 // What both runs need: the dictionaries for the game's texts, and every text of XTRATEXT.DAT,
@@ -34,13 +42,13 @@ bool is_standard_stream(const char* path) { return path == nullptr || std::strcm
 bool load_texts(ExtraTextStore& store, TextDictionaries& dictionaries)
 {
     std::int16_t loaded = LOAD_DONE;
-    if (load_game_texts(store, dictionaries, loaded) != 0) {
-        report("the dictionaries TXTTOK.DAT and TXTWRD.DAT cannot be read (missing, unreadable "
-               "or too large)");
+    std::string problem;
+    if (load_game_texts(store, dictionaries, loaded, problem) != 0) {
+        report(problem.c_str());
         return false;
     }
     if (store.unreadable()) {
-        report("XTRATEXT.DAT cannot be read; it is left as it was");
+        report_left_as_it_was(store, SAVE_REFUSED);
         return false;
     }
     if (loaded == LOAD_NO_MEMORY) {
@@ -99,23 +107,31 @@ bool read_input(const char* path, std::string& text)
     }
 }
 
-int report_save(std::int16_t saved)
+int report_save(ExtraTextStore& store, std::int16_t saved)
 {
     switch (saved) {
     case SAVE_DONE:
+        if (!store.backup().empty())
+            std::fprintf(stderr, "textedit: the damaged %s is kept as %s\n", store.file().c_str(),
+                store.backup().c_str());
         return 0;
     case SAVE_CHANGED_ELSEWHERE:
         report("XTRATEXT.DAT was changed by another program while the texts were read; nothing "
                "was written");
         break;
-    case SAVE_REFUSED:
-        report("XTRATEXT.DAT cannot be read; it is left as it was");
-        break;
     default:
-        report("cannot write XTRATEXT.DAT; it is left as it was");
+        report_left_as_it_was(store, saved);
         break;
     }
     return EXIT_TEXT_FILE_FAILED;
+}
+
+// The save is the last thing the run does: a request to end that comes during it waits until
+// the file is whole, and then gives the exit status.
+int save_texts(ExtraTextStore& store)
+{
+    note_stop_signals();
+    return exit_status_after(report_save(store, store.save()));
 }
 
 }
@@ -157,5 +173,5 @@ int import_texts(ExtraTextStore& store, TextDictionaries& dictionaries, const ch
         report("not enough memory for the texts; nothing was written");
         return EXIT_TEXT_FILE_FAILED;
     }
-    return report_save(store.save());
+    return save_texts(store);
 }

@@ -28,8 +28,11 @@ TEST(TextFileRuns, BothRefuseAnXtratextThatCannotBeRead)
             const ProgramRun result = folder.run(arguments);
             EXPECT_EQ(result.exit_status, 1) << arguments[0];
             EXPECT_EQ(result.screen, "");
-            EXPECT_EQ(
-                result.error, "textedit: XTRATEXT.DAT cannot be read; it is left as it was\n");
+            EXPECT_EQ(result.error,
+                "textedit: cannot read XTRATEXT.DAT in "
+                    + fs::canonical(folder.directory.path()).string() + ": "
+                    + (fifo ? "not a regular file" : "Is a directory")
+                    + "; it is left as it was\n");
         }
         EXPECT_FALSE(fs::exists(folder.directory / "out.txt"));
         EXPECT_EQ(

@@ -115,7 +115,11 @@ TEST(TextFileRuns, ImportEndsWithStatusOneWhenTheSaveFails)
     fs::permissions(folder.directory / "XTRATEXT.DAT", fs::perms::owner_read);
     const ProgramRun result = folder.run({ "--import", "texts.txt" });
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.error, "textedit: cannot write XTRATEXT.DAT; it is left as it was\n");
+    // The folder and the system's reason, whose words differ by system, come between.
+    EXPECT_EQ(result.error.rfind("textedit: cannot write XTRATEXT.DAT in ", 0), 0u) << result.error;
+    const std::string ending = "; it is left as it was\n";
+    ASSERT_GT(result.error.size(), ending.size());
+    EXPECT_EQ(result.error.substr(result.error.size() - ending.size()), ending);
     EXPECT_EQ(folder.xtratext(), EDITOR_FILE);
 }
 
