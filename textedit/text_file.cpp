@@ -85,7 +85,7 @@ void append_kept_text(std::string& file, std::int16_t number, const char* text)
         file += separator + std::to_string(code);
         separator = ", ";
     }
-    file += "), which the game cannot use; an import leaves it as it is:\n# ";
+    file += "), which the game cannot use;\n# an import leaves it as it is:\n# ";
     append_item_line(file, number, text);
 }
 

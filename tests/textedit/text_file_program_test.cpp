@@ -290,7 +290,7 @@ TEST(TextFileRuns, ExportThenImportKeepsEveryTextOfAnotherToolsFile)
     const std::string texts = result.screen;
     EXPECT_EQ(item_line(texts, "86"), "(missing)");
     EXPECT_NE(texts.find("\n# The text of 86 holds control codes (1, 31), which the game cannot "
-                         "use; an import leaves it as it is:\n# 86 \"a☺b▼\"\n"),
+                         "use;\n# an import leaves it as it is:\n# 86 \"a☺b▼\"\n"),
         std::string::npos);
     EXPECT_EQ(item_line(texts, "112"), "112 \"fine\"");
 

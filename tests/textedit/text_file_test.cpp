@@ -121,8 +121,8 @@ TEST(WriteTextFile, WritesControlBytesAsTheirGlyphsNeverRaw)
     // A text with control codes stands as comments only, so that reading the file keeps it.
     EXPECT_EQ(item_lines(file, "# 86, "),
         "# 86, goals: 1st line of goal scoring\n# game: \"←♪⌂\"\n"
-        "# The text of 86 holds control codes (1, 10, 27), which the game cannot use; an import "
-        "leaves it as it is:\n"
+        "# The text of 86 holds control codes (1, 10, 27), which the game cannot use;\n"
+        "# an import leaves it as it is:\n"
         "# 86 \"a☺◙←☺\"\n");
     EXPECT_NE(file.find("\n112 \"⌂\"\n"), std::string::npos);
     for (const char byte : file)
