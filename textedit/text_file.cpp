@@ -20,6 +20,7 @@ constexpr const char* FILE_HEADING_AFTER_MARK
       "what they have.\n# Lines beginning with # are comments.\n";
 constexpr const char* GAME_TEXT_MARK = "game";
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+// What an item's lines take beside its game text and its own: the headings, the notes, the number.
 constexpr std::size_t LONGEST_ITEM_HEADINGS = 1024;
 // Every character of code page 437 takes at most 3 bytes in UTF-8.
 static_assert(
