@@ -282,7 +282,9 @@ bool starts_as_text_file(std::string_view start)
     if (!start.starts_with(TEXT_FILE_MARK))
         return false;
     start.remove_prefix(TEXT_FILE_MARK.size());
-    return start.empty() || start.starts_with('\n') || start == "\r" || start.starts_with("\r\n");
+    // Exports of version 1.0 went on after the mark on its line, with a blank.
+    return start.empty() || start.starts_with('\n') || start == "\r" || start.starts_with("\r\n")
+        || start.starts_with(' ');
 }
 
 bool can_stand_as_text(std::string_view text)

@@ -43,7 +43,8 @@ constexpr std::string_view TEXT_FILE_MARK = "# The texts of textedit.";
 // As many bytes as starts_as_text_file needs: a byte-order mark, the mark and a CR LF.
 constexpr std::size_t TEXT_FILE_START_SIZE = 3 + TEXT_FILE_MARK.size() + 2;
 // True when the first bytes of a file (TEXT_FILE_START_SIZE of them, or all of a shorter file)
-// hold the mark as the first line, after a byte-order mark or none, ended by LF, CR LF or the end.
+// hold the mark as the first line, after a byte-order mark or none, ended by LF, CR LF or the end,
+// or followed by a blank as in the exports of version 1.0.
 bool starts_as_text_file(std::string_view start);
 
 // The largest file that is read, far above the longest file that write_text_file writes.

@@ -274,7 +274,7 @@ TEST(ReadTextFile, KeepsTheFirstTwentyFaultsAndCountsTheRest)
     }
 }
 
-TEST(StartsAsTextFile, TakesTheMarkAloneOnTheFirstLine)
+TEST(StartsAsTextFile, TakesTheMarkAtTheStartOfTheFirstLine)
 {
     struct Case {
         std::string start;
@@ -287,7 +287,7 @@ TEST(StartsAsTextFile, TakesTheMarkAloneOnTheFirstLine)
         { "# The texts of textedit.", true }, // the whole file
         { "# The texts of textedit.\r", true },
         { "", false },
-        { "# The texts of textedit. NUMBER", false },
+        { "# The texts of textedit. NUMBER", true }, // an export of version 1.0
         { "# The texts of textedit\n", false },
         { " # The texts of textedit.\n", false },
         { "# the texts of textedit.\n", false },
