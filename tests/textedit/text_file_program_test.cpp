@@ -173,7 +173,8 @@ TEST(TextFileRuns, ExportWritesOverOnlyAnEmptyFileOrAnEarlierExport)
         { "", true },
         { "# The texts of textedit.\n86 \"old\"\n", true },
         { "\xEF\xBB\xBF# The texts of textedit.\r\n", true },
-        { "# The texts of textedit. My notes\n", false },
+        { "# The texts of textedit. NUMBER \"TEXT\" gives an item your own text\n", true }, // 1.0
+        { "# The texts of textedit.x\n", false },
         { "# the texts of textedit.\n", false },
         { "notes\n# The texts of textedit.\n", false },
         { "\x01\x02", false },
