@@ -75,6 +75,11 @@ bool stop_came_from_outside();
 // The exit status that the flow's own status becomes: that of a stop, when there was one.
 int exit_status_after(int flow_status);
 
+// Keeps a line for standard error, written by end_console once the terminal is given back, so that
+// a script sees why a screen program failed while the screen keeps the DOS program's words (in
+// full-screen mode a line written at once would be drawn over). The line is given without its end.
+void report_at_end(std::string_view line);
+
 // When a signal has asked the program to end, ends it at once (128 + the signal's number) with
 // the terminal given back and the last screen written. For the places where a blocking call failed:
 // the failure is the signal's, not the file's.

@@ -3,6 +3,7 @@
 
 #include "little_endian.h"
 #include "prompts.h"
+#include "system_error.h"
 #include "team_records.h"
 
 #include <cassert>
@@ -55,7 +56,9 @@ int create_record_file(const char* file_name, std::int16_t record_size, FileHand
     }
     write_i16le(&record[COUNT_AT], 1);
     bool created = create_new_file(file_name, file);
+    SystemError error = created ? 0 : last_system_error();
     if (created && !write_all(file.get(), record, size)) {
+        error = last_system_error();
         // A file left without its whole first record was not created either, and would pass
         // for data of the user's on the next run.
         remove_own_file(file_name, file.get());
@@ -64,18 +67,19 @@ int create_record_file(const char* file_name, std::int16_t record_size, FileHand
     }
     std::free(record);
     if (!created) {
-        report_cannot_create(file_name);
+        report_cannot_create(file_name, error);
         return RECORD_FAILED;
     }
     return RECORD_DONE;
 }
 
-std::int16_t get_record_count(std::FILE* file)
+int get_record_count(std::FILE* file, std::int16_t& count)
 {
-    std::uint8_t count[2] = {};
-    if (seek_offset(file, 0) == SEEK_REACHED)
-        std::fread(count, 1, sizeof count, file);
-    return read_i16le(count);
+    // The count word is record 1 of a file of 2-byte records, and fails as a record does.
+    std::uint8_t word[2] = {};
+    const int result = get_record(1, file, word, static_cast<std::int16_t>(sizeof word));
+    count = read_i16le(word);
+    return result;
 }
 
 int get_record(

@@ -30,8 +30,10 @@ int seek_offset(std::FILE* file, std::int32_t offset);
 // RECORD_FAILED.
 int create_record_file(const char* file_name, std::int16_t record_size, FileHandle& file);
 
-// The count word at byte 0. Bytes a short file lacks count as zero; nothing is reported.
-std::int16_t get_record_count(std::FILE* file);
+// Reads the count word at byte 0 into `count`, as get_record reads a record: 0 when both bytes
+// were read, otherwise the failure is reported as that of record 1, the bytes missing are zero,
+// and the code of the key the user then pressed is returned.
+int get_record_count(std::FILE* file, std::int16_t& count);
 
 // Reads record n into the buffer: 0 when the whole record was read. Otherwise the bytes the read
 // did not supply are zero (all of them when the record's place cannot be reached), the failure is
