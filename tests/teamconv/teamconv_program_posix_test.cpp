@@ -29,6 +29,15 @@ TEST_F(TeamconvTest, FilesThatCannotBeOpenedAreReportedAndLeftAlone)
     const char* const HINT = "Run teamconv in the game's folder, where its TEAM.DAT is.";
     const char* const ADVICE = "run teamconv in the game's folder";
     const Case cases[] = {
+        { "no TEAM.DAT", [](const std::filesystem::path&) {}, "a", 13, "Can't open TEAM.DAT", HINT,
+            "cannot read", "TEAM.DAT", "No such file or directory" },
+        { "TEAMV3.DAT a folder",
+            [](const std::filesystem::path& place) {
+                write_file(place / "TEAM.DAT", team_file(3, 3));
+                std::filesystem::create_directory(place / "TEAMV3.DAT");
+            },
+            "ay\r", 16, "Unable to open TEAMV3.DAT", "", "cannot read and write", "TEAMV3.DAT",
+            "Is a directory" },
         { "TEAM.DAT a FIFO",
             [](const std::filesystem::path& place) {
                 ASSERT_EQ(mkfifo((place / "TEAM.DAT").c_str(), 0644), 0);

@@ -51,9 +51,9 @@ TEST_F(TeamconvTest, MissingTeamFileIsReportedOnRow13)
     EXPECT_EQ(row(r, 5), "A");
     EXPECT_EQ(row(r, 13), "Can't open TEAM.DAT");
     EXPECT_EQ(row(r, 14), "Run teamconv in the game's folder, where its TEAM.DAT is.");
-    EXPECT_EQ(r.error,
-        failure("cannot read", "TEAM.DAT", "No such file or directory",
-            "run teamconv in the game's folder"));
+    // The system's words differ: the posix tests check them.
+    EXPECT_TRUE(r.error.starts_with("teamconv: cannot read TEAM.DAT in ")) << r.error;
+    EXPECT_TRUE(r.error.ends_with("; run teamconv in the game's folder\n")) << r.error;
     EXPECT_FALSE(exists("TEAMV3.DAT"));
 }
 
@@ -254,7 +254,7 @@ TEST_F(TeamconvTest, TeamV3ThatCannotBeOpenedForWritingIsReported)
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(row(r, 15), "Continue (y/n) ? Yes");
     EXPECT_EQ(row(r, 16), "Unable to open TEAMV3.DAT");
-    EXPECT_EQ(r.error, failure("cannot read and write", "TEAMV3.DAT", "Is a directory"));
+    EXPECT_TRUE(r.error.starts_with("teamconv: cannot read and write TEAMV3.DAT in ")) << r.error;
 }
 
 TEST_F(TeamconvTest, SampleTeamFileConvertsCleanly)
