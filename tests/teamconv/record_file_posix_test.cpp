@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -49,11 +50,12 @@ TEST_F(RecordFileTest, PutRecordReportsAFailedWriteAndWritesNothingElsewhere)
         const char* file_name; // "" for the scratch file
         const char* mode;
         std::int16_t record_number;
+        int error;
     };
     const Case cases[] = {
-        { "record 0 lies before the start", "", "r+b", 0 },
-        { "the file is open for reading only", "", "rb", 2 },
-        { "the device is full when flushed", "/dev/full", "r+b", 1 },
+        { "record 0 lies before the start", "", "r+b", 0, EINVAL },
+        { "the file is open for reading only", "", "rb", 2, EBADF },
+        { "the device is full when flushed", "/dev/full", "r+b", 1, ENOSPC },
     };
     const std::vector<std::uint8_t> record = { 'W', 'X', 'Y', 'Z' };
     for (const Case& c : cases) {
@@ -67,7 +69,9 @@ TEST_F(RecordFileTest, PutRecordReportsAFailedWriteAndWritesNothingElsewhere)
             file = std::fopen(c.file_name, c.mode);
             ASSERT_NE(file, nullptr);
         }
-        EXPECT_EQ(put_record(c.record_number, file, record.data(), 4), RECORD_FAILED);
+        SystemError error = 0;
+        EXPECT_EQ(put_record(c.record_number, file, record.data(), 4, &error), RECORD_FAILED);
+        EXPECT_EQ(error, c.error);
         std::fclose(file);
         file = nullptr;
         if (*c.file_name == '\0') {
@@ -129,5 +133,34 @@ TEST_F(RecordFileTest, CreateRecordFileTakesNoNameInUseAndLeavesNoFileItCouldNot
             "teamconv: cannot create RECORDS.DAT in "
                 + c.name.parent_path().string() + ": " + c.reason + "\n");
         EXPECT_EQ(folder_contents(directory.path()), before);
+    }
+}
+
+TEST_F(RecordFileTest, GetRecordSaysWhyARecordCouldNotBeRead)
+{
+    struct Case {
+        const char* what;
+        const char* mode;
+        std::int16_t record_number;
+        SystemError want;
+    };
+    const Case cases[] = {
+        { "the file ends inside it", "rb", 3, RECORD_PAST_END },
+        { "it lies beyond the end", "rb", 9, RECORD_PAST_END },
+        { "it lies before the start", "rb", 0, EINVAL },
+        { "the stream cannot read", "ab", 1, EBADF },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        use_console_device(&device);
+        device.keys = " ";
+        device.taken = 0;
+        open("abcdEFGHij", c.mode);
+        std::vector<std::uint8_t> buffer(4);
+        SystemError error = -1;
+        EXPECT_NE(get_record(c.record_number, file, buffer.data(), 4, &error), 0);
+        EXPECT_EQ(error, c.want);
+        std::fclose(file);
+        file = nullptr;
     }
 }

@@ -173,6 +173,9 @@ TEST_F(TeamconvTest, ARecordThatCannotBeWrittenLeavesTheHeaderAsItWas)
         EXPECT_EQ(row(r, c.first_report_row + 2), "Error writing record # 4");
         EXPECT_EQ(row(r, c.first_report_row + 3), "Press a key.");
         EXPECT_EQ(row(r, c.first_report_row + 4), "1 team converted into TEAMV3.DAT.");
+        EXPECT_EQ(r.error,
+            failure("cannot write record 3 of", "TEAMV3.DAT", "File too large")
+                + failure("cannot write record 4 of", "TEAMV3.DAT", "File too large"));
         const std::string v3 = file("TEAMV3.DAT");
         EXPECT_EQ(difference(v3.substr(0, V3_SIZE), c.header), "");
         EXPECT_EQ(difference(v3.substr(V3_SIZE, V3_SIZE), team(2) + c.team_2_options), "");

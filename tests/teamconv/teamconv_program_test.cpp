@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,8 @@ TEST_F(TeamconvTest, ACountThatCannotBeReadEndsTheRunBeforeTeamV3IsTouched)
             EXPECT_EQ(row(r, 13), "Error reading record # 1");
             EXPECT_EQ(row(r, 14), "Press a key.");
             EXPECT_EQ(row(r, 15), "");
+            EXPECT_TRUE(r.error.starts_with("teamconv: cannot read record 1 of TEAM.DAT in "))
+                << r.error;
             EXPECT_EQ(exists("TEAMV3.DAT"), reuse);
             if (reuse) {
                 EXPECT_EQ(difference(file("TEAMV3.DAT"), old_v3), "");
@@ -191,6 +194,16 @@ TEST_F(TeamconvTest, OnlyTeamsReadWholeAndWrittenWholeCountAsConverted)
         EXPECT_EQ(row(r, 14 + 2 * (record - 6)), "Press a key.");
     }
     EXPECT_EQ(row(r, 19), "4 teams converted into TEAMV3.DAT.");
+    // Standard error names each record too, with the file and why.
+    std::istringstream lines(r.error);
+    int record = 6;
+    for (std::string line; std::getline(lines, line); ++record) {
+        EXPECT_TRUE(line.starts_with(
+            "teamconv: cannot read record " + std::to_string(record) + " of TEAM.DAT in "))
+            << line;
+        EXPECT_TRUE(line.ends_with(": the file ends before the record's end")) << line;
+    }
+    EXPECT_EQ(record, 9);
 }
 
 TEST_F(TeamconvTest, TheCountIsWrittenOnlyAfterTheLastTeam)
