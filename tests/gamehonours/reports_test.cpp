@@ -91,8 +91,11 @@ TEST(ReportEveryStar, GivesTheSystemsReasonForAReadThatFailed)
     testing::internal::CaptureStderr();
     const int status = report_every_star("G.DAT", file.get(), RECORD_SIZE, ReportFormat::csv);
     const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-        "gamehonours: G.DAT cannot be read: Bad file descriptor\n");
+    // The system's words, which differ between systems: never those for a file that shrank.
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(error.starts_with("gamehonours: G.DAT cannot be read: ")) << error;
+    EXPECT_EQ(error.find("shorter"), std::string::npos) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
     EXPECT_EQ(status, 1);
     EXPECT_EQ(output, "\"game\",\"place\",\"name\",\"team\",\"rating\"\r\n");
 }
