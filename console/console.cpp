@@ -144,6 +144,14 @@ int end_console(int flow_status)
     return exit_status_after(flow_status);
 }
 
+int end_for_lack_of_memory(const char* program_name)
+{
+    if (device != nullptr)
+        device->leave();
+    std::fprintf(stderr, "%s: not enough memory\n", program_name);
+    return 1;
+}
+
 ConsoleStop console_stop() { return stop; }
 
 bool console_stopped() { return stop.cause != StopCause::none; }

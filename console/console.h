@@ -60,6 +60,11 @@ void start_console(const char* program_name);
 // out), otherwise the flow's own. main returns it.
 int end_console(int flow_status);
 
+// For main's catch of std::bad_alloc: gives the terminal back, writes "PROGRAM: not enough memory"
+// on standard error and returns the exit status, 1. No last screen is written: that may need memory
+// too.
+int end_for_lack_of_memory(const char* program_name);
+
 // Why key reads give STOP_KEY: a signal (its number), stream-mode input that ran out, or a
 // terminal that went away. The terminal has already been given back then.
 enum class StopCause { none, signal, input_ended, terminal_lost };

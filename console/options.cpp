@@ -6,6 +6,7 @@
 #include "options.h"
 
 #include "platform.h"
+#include "system_error.h"
 
 #include <algorithm>
 #include <cassert>
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <getopt.h>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -23,6 +26,9 @@ constexpr int VERSION_ID = -2;
 constexpr int LONG_ONLY_BASE = 256;
 constexpr int OPERAND = 1; // what getopt gives for an operand in return-in-order mode
 constexpr std::size_t USAGE_COLUMN = 24;
+constexpr const char* COPYRIGHT_LINES
+    = "Copyright (c) 2026 the hockey file tools developers.\n"
+      "MIT License: you may use, change and share the programs; they come with no warranty.\n";
 
 constexpr OptionSpec HELP_OPTION
     = { "help", 'h', OptionArgument::none, nullptr, "show this help and end", HELP_ID };
@@ -45,7 +51,8 @@ int getopt_value(const OptionSpec& option, std::size_t index)
 
 std::string short_options(const std::vector<OptionSpec>& options)
 {
-    std::string text = "-";
+    // ':' after the '-': a missing argument comes back as ':', not as an unknown option.
+    std::string text = "-:";
     for (const OptionSpec& option : options) {
         if (option.short_name == 0)
             continue;
@@ -84,61 +91,162 @@ bool takes_next_as_value(const char* argument)
     return argument[0] != '-' || std::strcmp(argument, "-") == 0;
 }
 
-// getopt's own messages name the program by argv[0], so the copy that it reads carries the
-// program's name there, not the path it was started by.
-int read_arguments(
+bool is_negative_number(const std::string& argument)
+{
+    return argument.size() > 1 && argument[0] == '-'
+        && std::isdigit(static_cast<unsigned char>(argument[1]));
+}
+
+// The arguments as getopt reads them, beside the arguments as typed. getopt takes "-3" for an
+// option, so it reads a stand-in ("0") in its place; whatever getopt gives back is then taken from
+// the typed argument at the same place, never from the stand-in.
+struct ArgumentView {
+    std::vector<std::string> typed; // argument 0 is the program's name
+    std::vector<std::string> read;
+    std::vector<char*> pointers;
+
+    ArgumentView(const char* program_name, std::vector<std::string> arguments)
+    {
+        typed.emplace_back(program_name);
+        typed.insert(typed.end(), arguments.begin(), arguments.end());
+        read = typed;
+        for (std::size_t i = 1; i < read.size(); ++i)
+            if (is_negative_number(read[i]))
+                read[i] = "0";
+        for (std::string& argument : read)
+            pointers.push_back(argument.data());
+        pointers.push_back(nullptr);
+    }
+
+    int count() const { return static_cast<int>(typed.size()); }
+
+    // The typed text that a pointer into what getopt read stands for: a whole argument, or its
+    // tail after "--name=" or "-x".
+    std::string typed_text(const char* pointer) const
+    {
+        for (std::size_t i = 1; i < read.size(); ++i) {
+            const char* begin = read[i].data();
+            if (pointer >= begin && pointer <= begin + read[i].size())
+                return typed[i].substr(static_cast<std::size_t>(pointer - begin));
+        }
+        return pointer;
+    }
+};
+
+std::string quoted_option(const std::string& text) { return "'" + text + "'"; }
+
+// What was wrong with a long option ("--name" or "--name=value"), worked out from the table, so
+// that the words are the same whatever C library's getopt read it.
+std::string long_option_problem(const std::vector<OptionSpec>& options, const std::string& word)
+{
+    const std::size_t equals = word.find('=');
+    const std::string name = word.substr(2, equals == std::string::npos ? equals : equals - 2);
+    std::vector<const OptionSpec*> matches;
+    for (const OptionSpec& option : options) {
+        if (name == option.name) {
+            matches.assign(1, &option);
+            break;
+        }
+        if (!name.empty() && std::string_view(option.name).starts_with(name))
+            matches.push_back(&option);
+    }
+    if (matches.empty())
+        return "unknown option " + quoted_option("--" + name);
+    if (matches.size() > 1) {
+        std::string problem = "ambiguous option " + quoted_option("--" + name) + ": could be";
+        for (std::size_t i = 0; i < matches.size(); ++i)
+            problem += std::string(i == 0                ? " --"
+                               : i + 1 == matches.size() ? " or --"
+                                                         : ", --")
+                + matches[i]->name;
+        return problem;
+    }
+    const std::string full = quoted_option(std::string("--") + matches.front()->name);
+    if (equals != std::string::npos && matches.front()->argument == OptionArgument::none)
+        return "option " + full + " takes no argument";
+    return "option " + full + " needs an argument";
+}
+
+std::string short_option_problem(const std::vector<OptionSpec>& options, int character)
+{
+    const std::string shown = quoted_option(std::string("-") + static_cast<char>(character));
+    for (const OptionSpec& option : options)
+        if (option.short_name != 0 && option.short_name == character)
+            return "option " + shown + " needs an argument";
+    return "unknown option " + shown;
+}
+
+// getopt runs with its own messages off; the problem with the argument at `index` (where getopt
+// stood before the call that failed) is told in the programs' words.
+std::string argument_problem(
+    const std::vector<OptionSpec>& options, const ArgumentView& view, int index, int character)
+{
+    const std::string& word = view.typed[static_cast<std::size_t>(index)];
+    if (word.starts_with("--"))
+        return long_option_problem(options, word);
+    return short_option_problem(options, character);
+}
+
+void report_misuse(const char* program_name, const std::string& problem)
+{
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program_name,
+        problem.c_str(), program_name);
+}
+
+// Reads the options and operands; false, with the first problem told, for a misuse.
+bool read_arguments(
     const ProgramOptions& program, int argc, char* const* argv, CommandLine& command_line)
 {
     const std::vector<OptionSpec> options = all_options(program);
     const std::string shorts = short_options(options);
     const std::vector<option> longs = long_options(options);
-    std::vector<char*> arguments(argv, argv + argc);
-    arguments.push_back(nullptr);
-    // A negative number ("-3") is an operand, not an option: getopt reads a stand-in for it.
-    std::vector<std::string> stand_ins;
-    stand_ins.reserve(static_cast<std::size_t>(argc));
-    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
-        if (argv[i][0] == '-' && std::isdigit(static_cast<unsigned char>(argv[i][1]))) {
-            stand_ins.emplace_back("0");
-            arguments[static_cast<std::size_t>(i)] = stand_ins.back().data();
-        }
-    const auto original = [&](const char* operand) {
-        for (int i = 1; i < argc; ++i)
-            if (arguments[static_cast<std::size_t>(i)] == operand)
-                return static_cast<const char*>(argv[i]);
-        return operand;
-    };
-    std::string name = program.program_name;
-    arguments[0] = name.data();
-    char* const runtime_name = name_program_for_getopt(name.data());
+    ArgumentView view(program.program_name, program_arguments(argc, argv));
     optind = 0; // a fresh start of getopt, whatever read a command line before
-    opterr = 1;
-    bool misused = false;
+    opterr = 0;
+    std::optional<std::string> problem;
     for (;;) {
-        const int value
-            = getopt_long(argc, arguments.data(), shorts.c_str(), longs.data(), nullptr);
+        const int index = optind == 0 ? 1 : optind;
+        const int value = getopt_long(
+            view.count(), view.pointers.data(), shorts.c_str(), longs.data(), nullptr);
         if (value == -1)
             break;
         if (value == OPERAND) {
-            command_line.operands.push_back(original(optarg));
+            command_line.operands.push_back(view.typed_text(optarg));
             continue;
         }
-        const OptionSpec* spec = value == '?' ? nullptr : spec_of_value(options, value);
+        const OptionSpec* spec
+            = value == '?' || value == ':' ? nullptr : spec_of_value(options, value);
         if (spec == nullptr) {
-            misused = true; // getopt has written what was wrong
+            if (!problem)
+                problem = argument_problem(options, view, index, optopt);
             continue;
         }
-        const char* argument = optarg;
-        if (spec->argument == OptionArgument::optional && argument == nullptr && optind < argc
-            && takes_next_as_value(arguments[optind]))
-            argument = arguments[optind++];
+        std::optional<std::string> argument;
+        if (optarg != nullptr)
+            argument = view.typed_text(optarg);
+        else if (spec->argument == OptionArgument::optional && optind < view.count()
+            && takes_next_as_value(view.pointers[static_cast<std::size_t>(optind)]))
+            argument = view.typed[static_cast<std::size_t>(optind++)];
         command_line.options.push_back({ spec->id, argument });
     }
-    name_program_for_getopt(runtime_name);
     // What follows "--" is operands.
-    for (int i = optind; i < argc; ++i)
-        command_line.operands.push_back(argv[i]);
-    return misused ? COMMAND_LINE_MISUSED : COMMAND_LINE_PARSED;
+    for (int i = optind; i < view.count(); ++i)
+        command_line.operands.push_back(view.typed[static_cast<std::size_t>(i)]);
+    if (problem)
+        report_misuse(program.program_name, *problem);
+    return !problem;
+}
+
+// Writes an answer on standard output; false, with the reason on standard error, when it could
+// not be written whole (a full disk, a closed pipe).
+bool write_answer(const ProgramOptions& program, const std::string& text, const char* what)
+{
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size()
+        && std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+    if (!written)
+        std::fprintf(stderr, "%s: cannot write the %s: %s\n", program.program_name, what,
+            last_system_error_text().c_str());
+    return written;
 }
 
 std::string option_heading(const OptionSpec& option)
@@ -166,30 +274,37 @@ int parse_command_line(
     const ProgramOptions& program, int argc, char* const* argv, CommandLine& command_line)
 {
     command_line = {};
-    if (read_arguments(program, argc, argv, command_line) != COMMAND_LINE_PARSED) {
-        std::fputs(usage_text(program).c_str(), stderr);
+    if (!read_arguments(program, argc, argv, command_line))
         return COMMAND_LINE_MISUSED;
-    }
+    std::string answer;
+    const char* what = nullptr;
     if (option_given(command_line, HELP_ID)) {
-        std::fputs(usage_text(program).c_str(), stdout);
-        return COMMAND_LINE_ANSWERED;
+        answer = usage_text(program) + "\n" + manual_reference(program.program_name) + "\n";
+        what = "help";
+    } else if (option_given(command_line, VERSION_ID)) {
+        answer = version_line(program.program_name) + "\n" + COPYRIGHT_LINES;
+        what = "version";
+    } else {
+        return COMMAND_LINE_PARSED;
     }
-    if (option_given(command_line, VERSION_ID)) {
-        std::printf("%s\n", version_line(program.program_name).c_str());
-        return COMMAND_LINE_ANSWERED;
-    }
-    return COMMAND_LINE_PARSED;
+    return write_answer(program, answer, what) ? COMMAND_LINE_ANSWERED : COMMAND_LINE_UNWRITTEN;
 }
 
 void report_usage_error(const ProgramOptions& program, const char* message)
 {
-    std::fprintf(stderr, "%s: %s\n", program.program_name, message);
-    std::fputs(usage_text(program).c_str(), stderr);
+    report_misuse(program.program_name, message);
 }
 
 int command_line_exit_status(int parse_result)
 {
-    return parse_result == COMMAND_LINE_MISUSED ? EXIT_USAGE : 0;
+    switch (parse_result) {
+    case COMMAND_LINE_MISUSED:
+        return EXIT_USAGE;
+    case COMMAND_LINE_UNWRITTEN:
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 bool option_given(const CommandLine& command_line, int id, const char** argument)
@@ -200,7 +315,7 @@ bool option_given(const CommandLine& command_line, int id, const char** argument
             continue;
         given = true;
         if (argument != nullptr)
-            *argument = option.argument;
+            *argument = option.argument ? option.argument->c_str() : nullptr;
     }
     return given;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,35 +37,41 @@ struct ProgramOptions {
 
 struct GivenOption {
     int id;
-    const char* argument; // nullptr when none was given
+    std::optional<std::string> argument; // none when none was given
 };
 
+// The arguments as they were typed, each option's argument and every operand byte for byte.
 struct CommandLine {
     std::vector<GivenOption> options; // in the order given
-    std::vector<const char*> operands; // the arguments that are no options, in their order
+    std::vector<std::string> operands; // the arguments that are no options, in their order
 };
 
 // Results of parse_command_line.
 constexpr int COMMAND_LINE_PARSED = 0; // run the program with it
 constexpr int COMMAND_LINE_ANSWERED = 1; // --help or --version was written on standard output
-constexpr int COMMAND_LINE_MISUSED = 2; // a message and the usage were written on standard error
+constexpr int COMMAND_LINE_MISUSED = 2; // the problem was written on standard error
+constexpr int COMMAND_LINE_UNWRITTEN = 3; // --help or --version could not be written
 
-// Reads the arguments after the program's name. An argument that begins with '-' and is more than
-// "-" is an option ("--" ends them); every other argument is an operand, wherever it stands.
+// Reads the arguments after the program's name (on Windows from the system's UTF-16 command
+// line, as UTF-8). An argument that begins with '-' and is more than "-" is an option ("--" ends
+// them), unless a digit follows the dash: "-3" is an operand. Every other argument is an operand,
+// wherever it stands. A misuse is told in two lines on standard error, "PROGRAM: PROBLEM" and
+// where to find help.
 int parse_command_line(
     const ProgramOptions& program, int argc, char* const* argv, CommandLine& command_line);
-// Writes "PROGRAM: message" and the usage on standard error, for a command line that the table
-// allows but the program cannot take.
+// The same two lines, for a command line that the table allows but the program cannot take.
 void report_usage_error(const ProgramOptions& program, const char* message);
-// The exit status of a command line that was answered or misused.
+// The exit status of a command line that was answered, misused or not written: 0, EXIT_USAGE, 1.
 int command_line_exit_status(int parse_result);
 
-// True when the option was given; `argument` gets the argument of its last use.
+// True when the option was given; `argument` gets the argument of its last use (nullptr for none),
+// valid while the command line is.
 bool option_given(const CommandLine& command_line, int id, const char** argument = nullptr);
 // The operands joined by single blanks.
 std::string operand_text(const CommandLine& command_line);
 
-// The usage text that --help writes.
+// The usage, the first part of what --help writes; the help then names the manual.
 std::string usage_text(const ProgramOptions& program);
-// The line that --version writes, e.g. "textedit (hockey file tools) 1.0".
+// The first line that --version writes, e.g. "textedit (hockey file tools) 1.0"; the copyright
+// and the licence follow it.
 std::string version_line(const char* program_name);

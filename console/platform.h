@@ -5,7 +5,9 @@
 
 #include <csignal>
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // Signals that a stop may name. Windows has no SIGHUP: a console that goes away is a lost terminal
 // there, or SIGTERM in stream mode.
@@ -37,7 +39,11 @@ long long read_standard_input(unsigned char* bytes, std::size_t size);
 // bytes themselves to a file or pipe.
 void write_last_screen_text(std::string_view utf8);
 
-// getopt's own messages begin with the program's name. On POSIX systems it takes the argv[0] that
-// it is given; on Windows the C runtime's own copy of it, which this sets for the time of one
-// parse. Returns what was there, which a second call puts back.
-char* name_program_for_getopt(char* name);
+// The last line of --help: where the whole description of the program is (its manual page; on
+// Windows the README.txt that comes with the programs).
+std::string manual_reference(const char* program_name);
+
+// The program's arguments after its name, as UTF-8: on POSIX systems argv as it is; on Windows
+// the command line as the system holds it, in UTF-16, so that a name that the ANSI code page has
+// no place for arrives whole.
+std::vector<std::string> program_arguments(int argc, char* const* argv);

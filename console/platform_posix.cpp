@@ -4,6 +4,7 @@
 #include "dos_files.h"
 #include "system_error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -57,10 +58,18 @@ std::string home_folder()
     return home != nullptr ? std::string(home) : std::string();
 }
 
-char* name_program_for_getopt(char* name) { return name; }
+std::string manual_reference(const char* program_name)
+{
+    return std::string("The manual page tells more: man ") + program_name;
+}
 
 SystemError last_system_error() { return errno; }
 
 std::string system_error_text(SystemError error) { return std::strerror(error); }
 
 std::string last_system_error_text() { return system_error_text(last_system_error()); }
+
+std::vector<std::string> program_arguments(int argc, char* const* argv)
+{
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 1));
+}

@@ -265,15 +265,9 @@ std::string home_folder()
     return std::string();
 }
 
-// The C runtime's getopt names the program by the runtime's own copy of argv[0] (the path the
-// program was started by), not by the argv it is given.
-char* name_program_for_getopt(char* name)
+std::string manual_reference(const char* program_name)
 {
-    if (name == nullptr || __argv == nullptr)
-        return nullptr;
-    char* const was = __argv[0];
-    __argv[0] = name;
-    return was;
+    return std::string("README.txt, which comes with ") + program_name + ".exe, tells more.";
 }
 
 // The C runtime's file calls set errno and often leave the Win32 error as it was: a Win32 error

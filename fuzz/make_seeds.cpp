@@ -140,6 +140,13 @@ Seeds textedit_dialogue_seeds()
         with_keys(extra_texts_file(), "3\r~\r x0"s) };
 }
 
+// Argument vectors, their arguments cut at zero bytes.
+Seeds options_seeds()
+{
+    return { "--export\0-1.txt\0-3"s, "--import=-\0--\0-c"s, "-ci\0x\0--exp\0--ex"s,
+        "--check=1\0-q\0--help"s, "--version\0/CHECK"s, "-i"s, "--export\0-\0--"s };
+}
+
 struct Target {
     const char* name;
     Seeds (*seeds)();
@@ -158,6 +165,7 @@ const Target TARGETS[] = {
     { "teamconv_dialogue_fuzzer", teamconv_dialogue_seeds },
     { "reports_fuzzer", reports_seeds },
     { "key_decoder_fuzzer", key_decoder_seeds },
+    { "options_fuzzer", options_seeds },
 };
 
 }

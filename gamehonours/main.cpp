@@ -8,6 +8,7 @@
 #include "three_stars.h"
 
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ int run_report(const CommandLine& command_line)
         if (!is_report_option(option.id))
             continue;
         report = option.id;
-        file = option.argument;
+        file = *option.argument;
         ++reports_given;
     }
     if (reports_given != 1)
@@ -78,11 +79,11 @@ int run_report(const CommandLine& command_line)
         return usage_error(
             std::string("unknown format \"") + format_name + "\": give text, csv or json");
     std::vector<std::string> games;
-    for (const char* operand : command_line.operands) {
+    for (const std::string& operand : command_line.operands) {
         int number = 0;
         if (!parse_whole_number(operand, number))
             return usage_error(std::string("a GAME is a game number, not \"") + operand + "\"");
-        games.emplace_back(operand);
+        games.push_back(operand);
     }
     if (report == LIST_OPTION) {
         if (!games.empty())
@@ -105,9 +106,7 @@ bool report_asked(const CommandLine& command_line)
     return false;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int run_gamehonours(int argc, char** argv)
 {
     CommandLine command_line;
     const int parsed = parse_command_line(PROGRAM, argc, argv, command_line);
@@ -121,4 +120,15 @@ int main(int argc, char** argv)
         || check_switch_given(operand_text(command_line));
     start_console("gamehonours");
     return end_console(run_three_stars(check_mode));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return run_gamehonours(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return end_for_lack_of_memory(PROGRAM.program_name);
+    }
 }

@@ -4,6 +4,8 @@
 #include "converter.h"
 #include "options.h"
 
+#include <new>
+
 namespace {
 
 constexpr ProgramOptions PROGRAM = {
@@ -14,9 +16,7 @@ constexpr ProgramOptions PROGRAM = {
     0,
 };
 
-}
-
-int main(int argc, char** argv)
+int run_teamconv(int argc, char** argv)
 {
     CommandLine command_line;
     const int parsed = parse_command_line(PROGRAM, argc, argv, command_line);
@@ -24,4 +24,15 @@ int main(int argc, char** argv)
         return command_line_exit_status(parsed);
     start_console("teamconv");
     return end_console(run_converter());
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    try {
+        return run_teamconv(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return end_for_lack_of_memory(PROGRAM.program_name);
+    }
 }

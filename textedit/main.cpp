@@ -8,6 +8,7 @@
 #include "text_transfer.h"
 
 #include <iterator>
+#include <new>
 
 namespace {
 
@@ -30,9 +31,7 @@ constexpr ProgramOptions PROGRAM = {
     std::size(OPTIONS),
 };
 
-}
-
-int main(int argc, char** argv)
+int run_textedit(int argc, char** argv)
 {
     CommandLine command_line;
     const int parsed = parse_command_line(PROGRAM, argc, argv, command_line);
@@ -52,4 +51,15 @@ int main(int argc, char** argv)
         return import_texts(store, dictionaries, file);
     start_console("textedit");
     return end_console(run_editor(store, dictionaries));
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    try {
+        return run_textedit(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return end_for_lack_of_memory(PROGRAM.program_name);
+    }
 }

@@ -29,30 +29,95 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithoutAScreen)
         EXPECT_EQ(result.exit_status, 0) << program;
         EXPECT_TRUE(result.screen.starts_with("Usage: " + program)) << result.screen;
         EXPECT_NE(result.screen.find("--version"), std::string::npos) << program;
+        // The help ends by naming the manual.
+        EXPECT_TRUE(result.screen.ends_with(program + "\n")
+            || result.screen.ends_with(program + ".exe, tells more.\n"))
+            << result.screen;
         EXPECT_EQ(result.error, "") << program;
 
         result = run(program, folder, "", { "--version" });
         EXPECT_EQ(result.exit_status, 0) << program;
         EXPECT_TRUE(result.screen.starts_with(program + " (hockey file tools) ")) << result.screen;
-        EXPECT_EQ(result.screen.find('\n'), result.screen.size() - 1) << result.screen;
+        EXPECT_NE(result.screen.find("\nCopyright (c) "), std::string::npos) << result.screen;
         EXPECT_EQ(result.error, "") << program;
     }
 }
 
-TEST(CommandLine, UnknownOptionGivesAMessageAndTheUsageOnStandardErrorAndStatus64)
+TEST(CommandLine, MisuseGivesTheProblemAndWhereHelpIsOnStandardErrorAndStatus64)
 {
     ScratchDirectory folder;
-    const std::vector<std::string> misuses[]
-        = { { "--frobnicate" }, { "-x" }, { "/CHECK", "--help", "--nonsense" }, { "--help=me" } };
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string problem;
+    };
+    const Case cases[] = {
+        { { "--frobnicate" }, "unknown option '--frobnicate'" },
+        { { "-x" }, "unknown option '-x'" },
+        { { "/CHECK", "--help", "--nonsense" }, "unknown option '--nonsense'" },
+        { { "--help=me" }, "option '--help' takes no argument" },
+    };
     for (const std::string program : PROGRAMS) {
-        for (const std::vector<std::string>& arguments : misuses) {
-            const ProgramRun result = run(program, folder, "0", arguments);
-            EXPECT_EQ(result.exit_status, 64) << program << ' ' << arguments[0];
-            EXPECT_EQ(result.screen, "") << program << ' ' << arguments[0];
-            EXPECT_TRUE(result.error.starts_with(program + ": ")) << result.error;
-            EXPECT_NE(result.error.find("\nUsage: " + program), std::string::npos) << result.error;
+        for (const Case& c : cases) {
+            const ProgramRun result = run(program, folder, "0", c.arguments);
+            EXPECT_EQ(result.exit_status, 64) << program << ' ' << c.arguments[0];
+            EXPECT_EQ(result.screen, "") << program << ' ' << c.arguments[0];
+            EXPECT_EQ(result.error,
+                program + ": " + c.problem + "\nTry '" + program
+                    + " --help' for more information.\n");
         }
     }
+    // The programs' own checks of what getopt accepts are told the same way.
+    const std::vector<std::string> program_misuses[] = {
+        { "textedit", "--export", "--import=x" },
+        { "textedit", "--import" },
+        { "gamehonours", "--stars", "F", "three" },
+        { "gamehonours", "--list", "F", "--format", "-1" },
+        { "gamehonours", "--list" },
+    };
+    for (const std::vector<std::string>& misuse : program_misuses) {
+        const std::vector<std::string> arguments(misuse.begin() + 1, misuse.end());
+        const ProgramRun result = run(misuse[0], folder, "", arguments);
+        EXPECT_EQ(result.exit_status, 64) << misuse[1];
+        const std::string tail = "\nTry '" + misuse[0] + " --help' for more information.\n";
+        EXPECT_TRUE(result.error.starts_with(misuse[0] + ": ")) << result.error;
+        EXPECT_TRUE(result.error.ends_with(tail)) << result.error;
+        EXPECT_EQ(result.error.find('\n'), result.error.size() - tail.size()) << result.error;
+    }
+}
+
+// Arguments that begin with a dash and a digit are file names or games, never stand-ins of the
+// parser's: each reaches the program as typed.
+TEST(CommandLine, ArgumentsThatBeginWithADashAndADigitReachTheProgramAsTyped)
+{
+    ScratchDirectory folder;
+    ASSERT_EQ(write_textedit_samples(folder.path().string()), 0);
+    ASSERT_EQ(write_gamehonours_samples(folder.path().string()), 0);
+
+    const ProgramRun exported = run("textedit", folder, "", { "--export", "-1.txt" });
+    ASSERT_EQ(exported.exit_status, 0) << exported.error;
+    const std::string texts = read_file(folder / "-1.txt");
+    EXPECT_TRUE(texts.starts_with("# ")) << texts;
+    EXPECT_EQ(run("textedit", folder, "", { "--export=-" }).screen, texts);
+
+    write_file(folder / "-2.txt", "86 \"A goal from the import\"\n");
+    const ProgramRun imported = run("textedit", folder, "", { "--import", "-2.txt" });
+    ASSERT_EQ(imported.exit_status, 0) << imported.error;
+    EXPECT_NE(run("textedit", folder, "", { "--export" }).screen.find("A goal from the import"),
+        std::string::npos);
+
+    const ProgramRun listed = run("gamehonours", folder, "", { "--list", "-5.dat" });
+    EXPECT_EQ(listed.exit_status, 1);
+    EXPECT_TRUE(listed.error.starts_with("gamehonours: -5.dat")) << listed.error;
+
+    const ProgramRun format
+        = run("gamehonours", folder, "", { "--list", "GAMEFILE.DAT", "--format", "-1" });
+    EXPECT_EQ(format.exit_status, 64);
+    EXPECT_TRUE(format.error.starts_with("gamehonours: unknown format \"-1\"")) << format.error;
+
+    // A negative GAME is a game outside the file, not an option.
+    const ProgramRun stars = run("gamehonours", folder, "", { "--stars", "GAMEFILE.DAT", "-3" });
+    EXPECT_EQ(stars.exit_status, 1);
+    EXPECT_NE(stars.error.find("no game -3"), std::string::npos) << stars.error;
 }
 
 TEST(CommandLine, ArgumentsWithoutADashAreIgnoredByTexteditAndTeamconv)

@@ -38,7 +38,8 @@ public:
         batches.pop_front();
         return KeyRead::keys;
     }
-    void leave() override { }
+    void leave() override { ++leaves; }
+    int leaves = 0;
 };
 
 class ConsoleTest : public ::testing::Test {
@@ -151,6 +152,17 @@ TEST_F(ConsoleTest, InputEndingEndsTheProgramWithStatusTwo)
     out_text("shown");
     EXPECT_EXIT(std::exit(get_key() == STOP_KEY ? end_console(0) : 99),
         ::testing::ExitedWithCode(EXIT_INPUT_ENDED), "tester: input ended");
+}
+
+TEST_F(ConsoleTest, LackOfMemoryGivesTheTerminalBackAndEndsWithOneAndAMessage)
+{
+    out_text("shown");
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(end_for_lack_of_memory("tester"), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), ""); // no last screen
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "tester: not enough memory\n");
+    EXPECT_EQ(device.leaves, 1);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // The command line read from a program's table of options.
 #include "options.h"
+#include "platform.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,13 @@ namespace {
 constexpr int SWITCH = 1;
 constexpr int OUTPUT = 2;
 constexpr int INPUT = 3;
+constexpr int OUTLINE = 4;
 
 constexpr OptionSpec OPTIONS[] = {
     { "switch", 0, OptionArgument::none, nullptr, "a switch", SWITCH },
     { "output", 0, OptionArgument::optional, "FILE", "an output", OUTPUT },
     { "input", 'i', OptionArgument::required, "FILE", "an input", INPUT },
+    { "outline", 0, OptionArgument::none, nullptr, "an outline", OUTLINE },
 };
 
 constexpr ProgramOptions PROGRAM
@@ -49,8 +52,8 @@ Parsed parse(std::vector<std::string> arguments)
         if (!parsed.options.empty())
             parsed.options += ' ';
         parsed.options += std::to_string(option.id);
-        if (option.argument != nullptr)
-            parsed.options += std::string("=") + option.argument;
+        if (option.argument)
+            parsed.options += "=" + *option.argument;
     }
     parsed.operands = operand_text(command_line);
     return parsed;
@@ -66,16 +69,36 @@ TEST(ParseCommandLine, KeepsOperandsInPlaceAndReadsOptionsAroundThem)
         std::string operands;
     };
     const Case cases[] = {
-        { {}, "", "" }, { { "/CHECK" }, "", "/CHECK" },
+        { {}, "", "" },
+        { { "/CHECK" }, "", "/CHECK" },
         { { "  /check", "now" }, "", "  /check now" },
-        { { "/CHECK", "--switch", "x" }, "1", "/CHECK x" }, { { "-" }, "", "-" },
-        { { "--", "--switch", "-i" }, "", "--switch -i" }, { { "--output" }, "2", "" },
+        { { "/CHECK", "--switch", "x" }, "1", "/CHECK x" },
+        { { "-" }, "", "-" },
+        { { "--", "--switch", "-i" }, "", "--switch -i" },
+        { { "--output" }, "2", "" },
         { { "--output", "out.txt", "rest" }, "2=out.txt", "rest" },
-        { { "--output=out.txt", "rest" }, "2=out.txt", "rest" }, { { "--output", "-" }, "2=-", "" },
-        { { "--output", "--switch" }, "2 1", "" }, { { "--input", "in.txt" }, "3=in.txt", "" },
-        { { "--input=-" }, "3=-", "" }, { { "-i", "in.txt", "--switch" }, "3=in.txt 1", "" },
-        { { "-iin.txt" }, "3=in.txt", "" }, { { "-3", "x", "-12" }, "", "-3 x -12" },
-        { { "--sw" }, "1", "" }, // an unambiguous abbreviation
+        { { "--output=out.txt", "rest" }, "2=out.txt", "rest" },
+        { { "--output", "-" }, "2=-", "" },
+        { { "--output", "--switch" }, "2 1", "" },
+        { { "--input", "in.txt" }, "3=in.txt", "" },
+        { { "--input=-" }, "3=-", "" },
+        { { "-i", "in.txt", "--switch" }, "3=in.txt 1", "" },
+        { { "-iin.txt" }, "3=in.txt", "" },
+        { { "-3", "x", "-12" }, "", "-3 x -12" },
+        { { "--sw" }, "1", "" },
+        { { "--outp=x" }, "2=x", "" }, // unambiguous abbreviations
+        // Arguments that begin with a dash and a digit reach the program as typed, as operands
+        // and as the arguments of options.
+        { { "--input", "-1.txt" }, "3=-1.txt", "" },
+        { { "-i", "-2" }, "3=-2", "" },
+        { { "--output", "-1.txt", "-5.dat" }, "2=-1.txt", "-5.dat" },
+        { { "--inp", "-1" }, "3=-1", "" },
+        { { "--input=-1" }, "3=-1", "" },
+        { { "-i-7x", "-3" }, "3=-7x", "-3" },
+        { { "--input", "--" }, "3=--", "" },
+        { { "--input", "-x", "--output=--switch" }, "3=-x 2=--switch", "" },
+        { { "--", "-3", "--input" }, "", "-3 --input" },
+        { { "-3", "--", "-4" }, "", "-3 -4" },
     };
     for (const Case& c : cases) {
         const Parsed parsed = parse(c.arguments);
@@ -86,25 +109,34 @@ TEST(ParseCommandLine, KeepsOperandsInPlaceAndReadsOptionsAroundThem)
     }
 }
 
-TEST(ParseCommandLine, RefusesUnknownOptionsAndMissingArgumentsWithTheUsage)
+TEST(ParseCommandLine, TellsTheFirstProblemInTheProgramsOwnWordsAndWhereHelpIs)
 {
-    const std::vector<std::string> misuses[] = {
-        { "--frobnicate" },
-        { "-x" },
-        { "--input" },
-        { "-i" },
-        { "--switch=on" },
-        { "/CHECK", "--help", "--bogus" }, // a fault wins over --help
-        { "--help", "-q" },
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string problem;
     };
-    for (const std::vector<std::string>& arguments : misuses) {
-        const Parsed parsed = parse(arguments);
-        EXPECT_EQ(parsed.result, COMMAND_LINE_MISUSED) << arguments[0];
+    const Case cases[] = {
+        { { "--frobnicate" }, "unknown option '--frobnicate'" },
+        { { "--frob=nicate" }, "unknown option '--frob'" }, { { "-x" }, "unknown option '-x'" },
+        { { "-Vx" }, "unknown option '-x'" },
+        { { "--input" }, "option '--input' needs an argument" },
+        { { "--in" }, "option '--input' needs an argument" },
+        { { "-i" }, "option '-i' needs an argument" },
+        { { "--switch=on" }, "option '--switch' takes no argument" },
+        { { "--help=me" }, "option '--help' takes no argument" },
+        { { "--out" }, "ambiguous option '--out': could be --output or --outline" },
+        { { "--output=x", "--o" }, "ambiguous option '--o': could be --output or --outline" },
+        { { "/CHECK", "--help", "--bogus" },
+            "unknown option '--bogus'" }, // a fault wins over --help
+        { { "--help", "-q", "--worse" }, "unknown option '-q'" }, // the first fault is told
+    };
+    for (const Case& c : cases) {
+        const Parsed parsed = parse(c.arguments);
+        EXPECT_EQ(parsed.result, COMMAND_LINE_MISUSED) << c.arguments[0];
         EXPECT_EQ(command_line_exit_status(parsed.result), EXIT_USAGE);
         EXPECT_EQ(parsed.out, "");
-        // getopt's message names the program, not the path it was started by, then the usage.
-        EXPECT_TRUE(parsed.error.starts_with("sample: ")) << parsed.error;
-        EXPECT_NE(parsed.error.find("\n" + usage_text(PROGRAM)), std::string::npos) << parsed.error;
+        EXPECT_EQ(
+            parsed.error, "sample: " + c.problem + "\nTry 'sample --help' for more information.\n");
     }
 }
 
@@ -115,14 +147,18 @@ TEST(ParseCommandLine, AnswersHelpAndVersionOnStandardOutput)
         const Parsed parsed = parse(arguments);
         EXPECT_EQ(parsed.result, COMMAND_LINE_ANSWERED);
         EXPECT_EQ(command_line_exit_status(parsed.result), 0);
-        EXPECT_EQ(parsed.out, usage_text(PROGRAM));
+        EXPECT_EQ(parsed.out, usage_text(PROGRAM) + "\n" + manual_reference("sample") + "\n");
         EXPECT_EQ(parsed.error, "");
     }
     for (const std::vector<std::string>& arguments :
         { std::vector<std::string> { "--version" }, { "-V" }, { "x", "--version" } }) {
         const Parsed parsed = parse(arguments);
         EXPECT_EQ(parsed.result, COMMAND_LINE_ANSWERED);
-        EXPECT_EQ(parsed.out, "sample (hockey file tools) " + std::string(HOCKEY_VERSION) + "\n");
+        // The version line stays the first; the copyright and the licence follow it.
+        EXPECT_TRUE(parsed.out.starts_with(
+            "sample (hockey file tools) " + std::string(HOCKEY_VERSION) + "\nCopyright (c) "))
+            << parsed.out;
+        EXPECT_NE(parsed.out.find("\nMIT License"), std::string::npos) << parsed.out;
     }
 }
 
@@ -136,6 +172,7 @@ TEST(UsageText, ListsEveryOptionWithItsArgument)
         "      --switch          a switch\n"
         "      --output [FILE]   an output\n"
         "  -i, --input FILE      an input\n"
+        "      --outline         an outline\n"
         "  -h, --help            show this help and end\n"
         "  -V, --version         show the version and end\n");
 }
