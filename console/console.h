@@ -85,6 +85,11 @@ int exit_status_after(int flow_status);
 // exit_status_after then gives the signal's status.
 void note_stop_signals();
 
+// Keeps a line for standard error, written by end_console once the terminal is given back, so that
+// a script sees why a screen program failed while the screen keeps the DOS program's words (in
+// full-screen mode a line written at once would be drawn over). The line is given without its end.
+void report_at_end(std::string_view line);
+
 // When a signal has asked the program to end, ends it at once (128 + the signal's number) with
 // the terminal given back and the last screen written. For the places where a blocking call failed:
 // the failure is the signal's, not the file's.

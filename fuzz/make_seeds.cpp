@@ -3,6 +3,7 @@
 // target cuts its input.
 #include "fuzz_support.h"
 #include "samples.h"
+#include "saved_game_fields.h"
 
 #include <cstdio>
 #include <cstring>
@@ -121,6 +122,30 @@ Seeds text_file_seeds()
     return { exported, edited, join_parts(texts) };
 }
 
+// The control byte of reports_fuzzer: each report in each format, whole and cut short.
+Seeds reports_seeds()
+{
+    const std::string games = samples(write_gamehonours_samples)["GAMEFILE.DAT"];
+    const std::string fields = fields_of_records(games.substr(0, 3 * SAVED_GAME_SIZE));
+    Seeds seeds;
+    for (int control = 0; control < 32; control += 3)
+        seeds.push_back(std::string(1, static_cast<char>(control)) + "\x10\x27" + fields);
+    return seeds;
+}
+
+Seeds key_decoder_seeds()
+{
+    const std::string script = "a\x01"
+                               "\x80\x05" // an Up
+                               "\xA0\x00" // a described F1
+                               "\xC8\x0E" // Alt+O
+                               "\xF0\x00" // Escape
+                               "\x10\x82"; // é
+    return { join_parts({ "\x01", "ab\x1b[1;5A\xc3\xa9\x1b", script }),
+        join_parts({ "", "\x1b[" + std::string(40, '2') + "\xf0\x9f\x1bO", script }),
+        join_parts({ "\x01", "\x1b\x1b[[", "" }) };
+}
+
 Seeds textedit_dialogue_seeds()
 {
     std::map<std::string, std::string> files = samples(write_textedit_samples);
@@ -159,6 +184,8 @@ const Target TARGETS[] = {
     { "textedit_dialogue_fuzzer", textedit_dialogue_seeds },
     { "team_files_fuzzer", team_files_seeds },
     { "teamconv_dialogue_fuzzer", teamconv_dialogue_seeds },
+    { "reports_fuzzer", reports_seeds },
+    { "key_decoder_fuzzer", key_decoder_seeds },
     { "options_fuzzer", options_seeds },
 };
 
