@@ -9,6 +9,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -21,6 +23,7 @@ ConsoleDevice* device = nullptr;
 const char* program = "console";
 bool full_screen = false;
 ConsoleStop stop;
+std::vector<std::string> lines_at_end;
 
 volatile std::sig_atomic_t pending_signal = 0;
 
@@ -119,7 +122,9 @@ int exit_status_after(int flow_status)
 {
     switch (stop.cause) {
     case StopCause::none:
-        return flow_status;
+        // A signal that came after the last key was read, while the flow finished its work (a
+        // save), ends the program as the signal asks once that work is done.
+        return pending_signal != 0 ? 128 + pending_signal : flow_status;
     case StopCause::signal:
         return 128 + stop.signal_number;
     case StopCause::input_ended:
@@ -129,9 +134,14 @@ int exit_status_after(int flow_status)
     return EXIT_INPUT_ENDED;
 }
 
+void note_stop_signals() { install_stop_handlers(pending_signal, false); }
+
 int end_console(int flow_status)
 {
     current_device().leave();
+    for (const std::string& line : lines_at_end)
+        std::fprintf(stderr, "%s\n", line.c_str());
+    lines_at_end.clear();
     if (stop.cause == StopCause::input_ended || stop.cause == StopCause::terminal_lost)
         std::fprintf(stderr, "%s: input ended\n", program);
     write_last_screen();
@@ -157,6 +167,8 @@ bool stop_came_from_outside()
             && (stop.signal_number == SIGTERM || stop.signal_number == HANGUP_SIGNAL));
 }
 
+void report_at_end(std::string_view line) { lines_at_end.emplace_back(line); }
+
 void end_if_signalled()
 {
     if (pending_signal == 0)
@@ -172,6 +184,7 @@ void use_console_device(ConsoleDevice* test_device)
     screen = Screen {};
     keys.clear();
     stop = ConsoleStop {};
+    lines_at_end.clear();
 }
 
 const Screen& console_screen() { return screen; }

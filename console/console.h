@@ -77,8 +77,18 @@ bool console_stopped();
 // True for a stop that the user's own keys did not ask for: a lost terminal (or a closed console
 // window), SIGTERM or SIGHUP; not for Ctrl-C or stream-mode input that ran out.
 bool stop_came_from_outside();
-// The exit status that the flow's own status becomes: that of a stop, when there was one.
+// The exit status that the flow's own status becomes: that of a stop, when there was one, or of a
+// signal that asked the program to end after the last key read.
 int exit_status_after(int flow_status);
+// For a run without the console (an option's run): from here on a request to end (Ctrl-C,
+// SIGTERM, SIGHUP) is only noted, so that the work under way (a save) is done whole, and
+// exit_status_after then gives the signal's status.
+void note_stop_signals();
+
+// Keeps a line for standard error, written by end_console once the terminal is given back, so that
+// a script sees why a screen program failed while the screen keeps the DOS program's words (in
+// full-screen mode a line written at once would be drawn over). The line is given without its end.
+void report_at_end(std::string_view line);
 
 // When a signal has asked the program to end, ends it at once (128 + the signal's number) with
 // the terminal given back and the last screen written. For the places where a blocking call failed:

@@ -38,14 +38,49 @@ int FileHandle::release()
     return descriptor;
 }
 
-FileOpen open_regular_stream(const std::string& path, FileAccess access, StreamHandle& stream)
+std::string failure_text(const FileFailure& failure)
+{
+    std::string reason;
+    switch (failure.fault) {
+    case FileFault::none:
+        break;
+    case FileFault::system:
+        reason = system_error_text(failure.error);
+        break;
+    case FileFault::not_regular:
+        reason = "not a regular file";
+        break;
+    case FileFault::symbolic_link:
+        reason = "a symbolic link";
+        break;
+    case FileFault::in_use:
+        reason = "in use by another program";
+        break;
+    case FileFault::busy:
+        reason = "another program is saving it";
+        break;
+    case FileFault::taken:
+        reason = "a file of that name is there already";
+        break;
+    }
+    if (failure.obstacle.empty())
+        return reason;
+    return failure.obstacle + " is in the way: " + reason;
+}
+
+FileFailure last_call_failure() { return { FileFault::system, last_system_error(), {} }; }
+
+FileOpen open_regular_stream(
+    const std::string& path, FileAccess access, StreamHandle& stream, FileFailure* failure)
 {
     stream.reset();
     FileHandle file;
-    const FileOpen result = open_regular_file(path, access, file);
+    const FileOpen result = open_regular_file(path, access, file, failure);
     if (result != FileOpen::opened)
         return result;
     stream = stream_of(file, access);
+    if (!stream && failure != nullptr)
+        *failure = last_call_failure();
     return stream ? FileOpen::opened : FileOpen::refused;
 }
 
@@ -64,6 +99,8 @@ bool FileReplacement::write(const std::uint8_t* bytes, std::size_t size)
     if (!temporary || !written_ok)
         return false;
     written_ok = write_all(temporary.get(), bytes, size);
+    if (!written_ok)
+        failed = last_call_failure();
     return written_ok;
 }
 
@@ -71,14 +108,29 @@ int FileReplacement::commit(FileIdentity* written) { return finish(true, written
 
 int FileReplacement::commit_new(FileIdentity* written) { return finish(false, written); }
 
-bool keep_backup(const std::string& path, const std::string& backup_path)
+int keep_backup(const std::string& path, const std::string& backup_path, FileFailure* failure)
 {
-    std::vector<std::uint8_t> bytes;
-    if (read_whole(path, bytes)) {
-        FileReplacement backup;
-        return backup.begin(backup_path) == REPLACE_DONE && backup.write(bytes.data(), bytes.size())
-            && backup.commit() == REPLACE_DONE;
+    FileFailure unasked;
+    FileFailure& why = failure != nullptr ? *failure : unasked;
+    why = {};
+    if (path_exists(backup_path)) {
+        why.fault = FileFault::taken;
+        return BACKUP_TAKEN;
     }
-    // What cannot be read now is kept as it stands: the same file under a second name.
-    return link_backup(resolve_links(path), backup_path);
+    std::vector<std::uint8_t> bytes;
+    if (!read_whole(path, bytes)) {
+        // What cannot be read now is kept as it stands: the same file under a second name.
+        return link_backup(resolve_links(path), backup_path, why);
+    }
+    FileReplacement backup;
+    if (backup.begin(backup_path) != REPLACE_DONE || !backup.write(bytes.data(), bytes.size())) {
+        why = backup.failure();
+        return BACKUP_FAILED;
+    }
+    // Another program may have taken the name since it was looked at.
+    const int result = backup.commit_new();
+    if (result == REPLACE_DONE)
+        return BACKUP_KEPT;
+    why = backup.failure();
+    return result == REPLACE_EXISTS ? BACKUP_TAKEN : BACKUP_FAILED;
 }

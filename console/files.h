@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "system_error.h"
+
 // An open file descriptor with one owner, closed when the handle goes.
 class FileHandle {
 public:
@@ -49,12 +51,38 @@ enum class FileOpen {
 
 enum class FileAccess { read, read_write };
 
+// Why the file layer could not do what it was asked, for the message that reports it.
+enum class FileFault {
+    none,
+    system, // a system call failed: see FileFailure::error
+    not_regular, // a FIFO, a device or the like stands at the path
+    symbolic_link, // a symbolic link stands where only a file of the program's own may be
+    in_use, // another program holds the file open and lets nobody replace it (Windows)
+    busy, // another program is replacing the same file
+    taken, // a file of the name that was to be made is there already
+};
+struct FileFailure {
+    FileFault fault = FileFault::none;
+    SystemError error = 0; // for FileFault::system, captured at the call that failed
+    // The file that stands in the way, when it is not the one asked for: a temporary file of the
+    // replacement's name that is no leftover of an earlier one.
+    std::string obstacle;
+};
+// The failure in words, without a final stop: the system's text ("Permission denied", "Is a
+// directory"), or the file layer's own ("not a regular file"), after the obstacle's name.
+std::string failure_text(const FileFailure& failure);
+// The failure of the system call that just failed (read before anything else calls the system).
+FileFailure last_call_failure();
+
 // Opens an existing regular file, or a symlink to one, without blocking: a FIFO, a device or a
 // folder is refused and never waited on. When a signal that ends the program came during the
-// attempt, the program ends with 128 + its number instead of taking it for a failed open.
-FileOpen open_regular_file(const std::string& path, FileAccess access, FileHandle& file);
+// attempt, the program ends with 128 + its number instead of taking it for a failed open. Unless
+// it opens, `failure` (when given) gets why.
+FileOpen open_regular_file(
+    const std::string& path, FileAccess access, FileHandle& file, FileFailure* failure = nullptr);
 // The same as a stdio stream in binary mode.
-FileOpen open_regular_stream(const std::string& path, FileAccess access, StreamHandle& stream);
+FileOpen open_regular_stream(const std::string& path, FileAccess access, StreamHandle& stream,
+    FileFailure* failure = nullptr);
 
 // Opens a file that the user names (an export's output, an import's input) as std::fopen does,
 // in the mode "rb" (to read) or "wb" (made, or emptied, to write); the path is UTF-8 on every
@@ -92,6 +120,8 @@ long long file_size(int descriptor);
 
 // Whether anything stands at the path, a link to nothing included.
 bool path_exists(const std::string& path);
+// The absolute path of the current folder, for messages; "." when it cannot be told.
+std::string current_folder();
 // Removes the file at the path when it is still the open file (one made here), not another that
 // has taken its name since.
 void remove_if_same_file(const std::string& path, int descriptor);
@@ -135,8 +165,9 @@ constexpr int REPLACE_EXISTS = 4; // commit_new: a file of that name appeared
 // links) under one fixed temporary name, synced, renamed over it and the folder synced; the new
 // file keeps the old one's owner, group and mode where the process may set them. The temporary
 // file is locked while it is written, so two programs never write into one, and a temporary file
-// that a killed program left is removed by the next replacement. Until commit nothing but the
-// temporary file is touched; a replacement that goes without commit removes it.
+// that a killed program left is removed by the next replacement; something else at that name (a
+// link, a folder) is left alone and named in the failure. Until commit nothing but the temporary
+// file is touched; a replacement that goes without commit removes it.
 class FileReplacement {
 public:
     FileReplacement() = default;
@@ -155,6 +186,8 @@ public:
     int commit_new(FileIdentity* written = nullptr);
     // Moves the new file to another name in the same folder, replacing nothing.
     void retarget(const std::string& path);
+    // Why the last begin, write or commit that did not succeed failed.
+    const FileFailure& failure() const { return failed; }
 
 private:
     int finish(bool replace, FileIdentity* written);
@@ -164,8 +197,16 @@ private:
     std::string temporary_path;
     FileHandle temporary;
     bool written_ok = true;
+    FileFailure failed;
 };
 
-// Keeps the file at `path` whole under `backup_path` (replacing an older backup): as a second link
-// to the same file where the file system allows it, otherwise as a copy. False when it could not.
-bool keep_backup(const std::string& path, const std::string& backup_path);
+// Results of keep_backup.
+constexpr int BACKUP_KEPT = 0;
+constexpr int BACKUP_TAKEN = 1; // something has the backup's name already: it is left alone
+constexpr int BACKUP_FAILED = 2;
+
+// Keeps the file at `path` whole under `backup_path`, which must be free: as a second link to the
+// same file where the file system allows it, otherwise as a copy. An older backup is never
+// replaced. Unless the backup is kept, `failure` (when given) gets why.
+int keep_backup(
+    const std::string& path, const std::string& backup_path, FileFailure* failure = nullptr);

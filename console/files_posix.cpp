@@ -58,6 +58,30 @@ bool try_lock(int descriptor)
     return errno != EWOULDBLOCK && errno != EINTR;
 }
 
+// Why a file that is no regular file cannot be used: a folder as the system says it.
+FileFailure not_regular(const struct stat& status)
+{
+    if (S_ISDIR(status.st_mode))
+        return { FileFault::system, EISDIR, {} };
+    return { FileFault::not_regular, 0, {} };
+}
+
+// Why the temporary file's name, taken by something that could not be opened as a leftover, is
+// not the replacement's to take: a link, a folder, a FIFO, or a file it may not write.
+FileFailure in_the_way(const std::string& path)
+{
+    FileFailure failure = last_call_failure();
+    struct stat status { };
+    if (::lstat(path.c_str(), &status) == 0) {
+        if (S_ISLNK(status.st_mode))
+            failure = { FileFault::symbolic_link, 0, {} };
+        else if (!S_ISREG(status.st_mode))
+            failure = not_regular(status);
+    }
+    failure.obstacle = path;
+    return failure;
+}
+
 // The permissions that a new file gets.
 mode_t new_file_mode()
 {
@@ -75,30 +99,46 @@ void FileHandle::close()
     fd = -1;
 }
 
-FileOpen open_regular_file(const std::string& path, FileAccess access, FileHandle& file)
+FileOpen open_regular_file(
+    const std::string& path, FileAccess access, FileHandle& file, FileFailure* failure)
 {
     file.close();
+    FileFailure unasked;
+    FileFailure& why = failure != nullptr ? *failure : unasked;
+    why = {};
     // Looked at first, so that a device is not even opened; looked at again once open, since the
     // name may have been given to something else in between.
     struct stat status { };
     if (::stat(path.c_str(), &status) != 0) {
+        why = last_call_failure();
         end_if_signalled();
-        return errno == ENOENT || errno == ENOTDIR ? FileOpen::missing : FileOpen::refused;
+        return why.error == ENOENT || why.error == ENOTDIR ? FileOpen::missing : FileOpen::refused;
     }
-    if (!S_ISREG(status.st_mode))
+    if (!S_ISREG(status.st_mode)) {
+        why = not_regular(status);
         return FileOpen::refused;
+    }
     const int flags
         = (access == FileAccess::read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     FileHandle opened(::open(path.c_str(), flags));
     if (!opened) {
+        why = last_call_failure();
         end_if_signalled();
-        return errno == ENOENT ? FileOpen::missing : FileOpen::refused;
+        return why.error == ENOENT ? FileOpen::missing : FileOpen::refused;
     }
-    if (::fstat(opened.get(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (::fstat(opened.get(), &status) != 0) {
+        why = last_call_failure();
         return FileOpen::refused;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        why = not_regular(status);
+        return FileOpen::refused;
+    }
     const int status_flags = ::fcntl(opened.get(), F_GETFL);
-    if (status_flags < 0 || ::fcntl(opened.get(), F_SETFL, status_flags & ~O_NONBLOCK) != 0)
+    if (status_flags < 0 || ::fcntl(opened.get(), F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
+        why = last_call_failure();
         return FileOpen::refused;
+    }
     file = std::move(opened);
     return FileOpen::opened;
 }
@@ -219,6 +259,13 @@ bool path_exists(const std::string& path)
     return ::lstat(path.c_str(), &status) == 0;
 }
 
+std::string current_folder()
+{
+    std::error_code unknown;
+    const std::filesystem::path folder = std::filesystem::current_path(unknown);
+    return unknown || folder.empty() ? std::string(".") : folder.string();
+}
+
 void remove_if_same_file(const std::string& path, int descriptor)
 {
     struct stat named { };
@@ -282,14 +329,23 @@ int FileReplacement::begin(const std::string& path)
 {
     abandon();
     written_ok = true;
+    failed = {};
     target_path = resolve_links(path);
     struct stat old { };
     const bool exists = ::stat(target_path.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode))
+    if (exists && !S_ISREG(old.st_mode)) {
+        failed = not_regular(old);
         return REPLACE_FAILED;
+    }
     // No write bit means "keep this file" to its owner, and root is not exempt.
-    if (exists && ((old.st_mode & 0222) == 0 || ::access(target_path.c_str(), W_OK) != 0))
+    if (exists && (old.st_mode & 0222) == 0) {
+        failed = { FileFault::system, EACCES, {} };
         return REPLACE_READ_ONLY;
+    }
+    if (exists && ::access(target_path.c_str(), W_OK) != 0) {
+        failed = last_call_failure();
+        return REPLACE_READ_ONLY;
+    }
 
     temporary_path = target_path + TEMPORARY_SUFFIX;
     for (int attempt = 0; attempt < 4 && !temporary; ++attempt) {
@@ -305,26 +361,36 @@ int FileReplacement::begin(const std::string& path)
                 temporary = std::move(made);
             continue;
         }
-        if (errno != EEXIST)
+        if (errno != EEXIST) {
+            failed = last_call_failure();
             return REPLACE_FAILED;
+        }
         // A temporary file is there: a replacement under way holds its lock, a leftover does not.
         FileHandle left(
             ::open(temporary_path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (!left) {
             if (errno == ENOENT)
                 continue;
+            failed = in_the_way(temporary_path);
             return REPLACE_FAILED;
         }
         struct stat left_status { };
         struct stat named { };
-        if (!try_lock(left.get()))
+        if (!try_lock(left.get())) {
+            failed.fault = FileFault::busy;
             return REPLACE_BUSY;
-        if (::fstat(left.get(), &left_status) == 0 && S_ISREG(left_status.st_mode)
-            && ::lstat(temporary_path.c_str(), &named) == 0 && same_inode(left_status, named))
+        }
+        if (::fstat(left.get(), &left_status) != 0 || !S_ISREG(left_status.st_mode)) {
+            failed = in_the_way(temporary_path);
+            return REPLACE_FAILED;
+        }
+        if (::lstat(temporary_path.c_str(), &named) == 0 && same_inode(left_status, named))
             ::unlink(temporary_path.c_str());
     }
-    if (!temporary)
+    if (!temporary) {
+        failed.fault = FileFault::busy;
         return REPLACE_BUSY;
+    }
     if (exists) {
         // Owner and group first: a change of owner may clear the mode's set-id bits. Either may
         // be refused (a file of another user, a file system without owners); the save goes on.
@@ -345,26 +411,36 @@ void FileReplacement::retarget(const std::string& path)
 
 int FileReplacement::finish(bool replace, FileIdentity* written)
 {
-    if (!temporary || !written_ok || !sync_file(temporary.get())) {
+    if (!temporary || !written_ok) {
+        abandon();
+        return REPLACE_FAILED;
+    }
+    if (!sync_file(temporary.get())) {
+        failed = last_call_failure();
         abandon();
         return REPLACE_FAILED;
     }
     const FileIdentity made = identify_open_file(temporary.get());
     if (replace) {
         if (::rename(temporary_path.c_str(), target_path.c_str()) != 0) {
+            failed = last_call_failure();
             abandon();
             return REPLACE_FAILED;
         }
     } else if (::link(temporary_path.c_str(), target_path.c_str()) == 0) {
         ::unlink(temporary_path.c_str());
     } else if (errno == EEXIST) {
+        failed = { FileFault::taken, 0, {} };
         return REPLACE_EXISTS;
     } else {
         // A file system without hard links: a rename, once the name is seen to be free.
         struct stat status { };
-        if (::lstat(target_path.c_str(), &status) == 0)
+        if (::lstat(target_path.c_str(), &status) == 0) {
+            failed = { FileFault::taken, 0, {} };
             return REPLACE_EXISTS;
+        }
         if (::rename(temporary_path.c_str(), target_path.c_str()) != 0) {
+            failed = last_call_failure();
             abandon();
             return REPLACE_FAILED;
         }
@@ -372,13 +448,26 @@ int FileReplacement::finish(bool replace, FileIdentity* written)
     temporary.close();
     if (written != nullptr)
         *written = made;
-    return sync_folder(target_path) ? REPLACE_DONE : REPLACE_FAILED;
+    if (!sync_folder(target_path)) {
+        failed = last_call_failure();
+        return REPLACE_FAILED;
+    }
+    return REPLACE_DONE;
 }
 
 // keep_backup's way for a file that cannot be read.
-bool link_backup(const std::string& target, const std::string& backup_path)
+int link_backup(const std::string& target, const std::string& backup_path, FileFailure& failure)
 {
-    if (::unlink(backup_path.c_str()) != 0 && errno != ENOENT)
-        return false;
-    return ::link(target.c_str(), backup_path.c_str()) == 0 && sync_folder(backup_path);
+    if (::link(target.c_str(), backup_path.c_str()) != 0) {
+        failure = last_call_failure();
+        if (failure.error != EEXIST)
+            return BACKUP_FAILED;
+        failure = { FileFault::taken, 0, {} };
+        return BACKUP_TAKEN;
+    }
+    if (!sync_folder(backup_path)) {
+        failure = last_call_failure();
+        return BACKUP_FAILED;
+    }
+    return BACKUP_KEPT;
 }

@@ -2,8 +2,10 @@
 // beyond files.h. For those files only.
 #pragma once
 
+#include "files.h"
+
 #include <string>
 
-// Removes an older file at `backup_path` and gives the file at `target` that second name, without
-// copying it.
-bool link_backup(const std::string& target, const std::string& backup_path);
+// Gives the file at `target` the second name `backup_path`, without copying it and never in place
+// of a file of that name: BACKUP_TAKEN then. Unless it is kept, `failure` gets why.
+int link_backup(const std::string& target, const std::string& backup_path, FileFailure& failure);

@@ -18,6 +18,8 @@
 #include "windows_text.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <io.h>
 #include <optional>
@@ -92,6 +94,22 @@ bool is_missing(DWORD error)
 {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
         || error == ERROR_INVALID_NAME;
+}
+
+// A folder as the C runtime words it, since Windows has no error of its own for it.
+const FileFailure FOLDER_FAILURE { FileFault::system, -EISDIR, {} };
+
+// Another program holds the file and shares it with nobody (or not for what is asked).
+bool is_held_elsewhere(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+FileFailure open_failure(DWORD error)
+{
+    if (is_held_elsewhere(error))
+        return { FileFault::in_use, static_cast<SystemError>(error), {} };
+    return { FileFault::system, static_cast<SystemError>(error), {} };
 }
 
 HANDLE handle_of(int descriptor)
@@ -174,6 +192,36 @@ void settle_write_time(HANDLE handle)
     (void)::SetFileInformationByHandle(handle, FileBasicInfo, &times, sizeof times);
 }
 
+// Why the temporary file's name, taken by something that could not be taken for a leftover, is
+// not the replacement's: a link, a folder, a read-only file, or what the system said.
+FileFailure in_the_way(const std::wstring& name, const std::string& path, DWORD error)
+{
+    FileFailure failure { FileFault::system, static_cast<SystemError>(error), path };
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return failure;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        failure.fault = FileFault::symbolic_link;
+    else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        failure.error = FOLDER_FAILURE.error;
+    else if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        failure.error = ERROR_FILE_READ_ONLY;
+    return failure;
+}
+
+// Why a move over the target failed. The move fails with "access denied" also when another
+// program holds the target open without letting it be removed: that is said as such.
+FileFailure move_failure(const std::wstring& target, DWORD error)
+{
+    if (error == ERROR_ACCESS_DENIED) {
+        const OwnedHandle probe(::CreateFileW(target.c_str(), DELETE, SHARE_ALL, nullptr,
+            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!probe)
+            error = ::GetLastError();
+    }
+    return open_failure(error);
+}
+
 // Where the last component of a path starts: after its last separator, or after a drive ("C:").
 std::size_t name_start(const std::wstring& path)
 {
@@ -192,35 +240,49 @@ void FileHandle::close()
     fd = -1;
 }
 
-FileOpen open_regular_file(const std::string& path, FileAccess access, FileHandle& file)
+FileOpen open_regular_file(
+    const std::string& path, FileAccess access, FileHandle& file, FileFailure* failure)
 {
     file.close();
+    FileFailure unasked;
+    FileFailure& why = failure != nullptr ? *failure : unasked;
+    why = {};
     const std::optional<std::wstring> name = wide(path);
-    if (!name)
+    if (!name) {
+        why = { FileFault::system, ERROR_INVALID_NAME, {} };
         return FileOpen::missing;
+    }
     // Looked at first, so that a device or a folder is not even opened; looked at again once
     // open, since the name may have been given to something else in between.
-    if (is_device_path(*name))
+    if (is_device_path(*name)) {
+        why.fault = FileFault::not_regular;
         return FileOpen::refused;
+    }
     const DWORD attributes = ::GetFileAttributesW(name->c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD error = ::GetLastError();
+        why = open_failure(::GetLastError());
         end_if_signalled();
-        return is_missing(error) ? FileOpen::missing : FileOpen::refused;
+        return is_missing(why.error) ? FileOpen::missing : FileOpen::refused;
     }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        why = FOLDER_FAILURE;
         return FileOpen::refused;
+    }
     const DWORD wanted = access == FileAccess::read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     OwnedHandle opened(::CreateFileW(
         name->c_str(), wanted, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!opened) {
-        const DWORD error = ::GetLastError();
+        why = open_failure(::GetLastError());
         end_if_signalled();
-        return is_missing(error) ? FileOpen::missing : FileOpen::refused;
+        return is_missing(why.error) ? FileOpen::missing : FileOpen::refused;
     }
-    if (!is_regular(opened.get()))
+    if (!is_regular(opened.get())) {
+        why.fault = FileFault::not_regular;
         return FileOpen::refused;
+    }
     file = descriptor_of(opened, access);
+    if (!file)
+        why = last_call_failure();
     return file ? FileOpen::opened : FileOpen::refused;
 }
 
@@ -382,6 +444,24 @@ bool path_exists(const std::string& path)
     return name && ::GetFileAttributesW(name->c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+std::string current_folder()
+{
+    std::wstring folder(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length
+            = ::GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
+        if (length == 0)
+            return ".";
+        if (length < folder.size()) {
+            folder.resize(length);
+            break;
+        }
+        folder.resize(length);
+    }
+    const std::optional<std::string> text = utf8_of(folder);
+    return text ? *text : std::string(".");
+}
+
 // The file is compared and removed through one handle, so a file that has taken the name between
 // the two is never the one removed.
 void remove_if_same_file(const std::string& path, int descriptor)
@@ -445,19 +525,30 @@ int FileReplacement::begin(const std::string& path)
 {
     abandon();
     written_ok = true;
+    failed = {};
     target_path = resolve_links(path);
     temporary_path = target_path + TEMPORARY_SUFFIX;
     const std::optional<std::wstring> target = wide(target_path);
     const std::optional<std::wstring> made_name = wide(temporary_path);
-    if (!target || !made_name || is_device_path(*target))
+    if (!target || !made_name) {
+        failed = { FileFault::system, ERROR_INVALID_NAME, {} };
         return REPLACE_FAILED;
+    }
+    if (is_device_path(*target)) {
+        failed.fault = FileFault::not_regular;
+        return REPLACE_FAILED;
+    }
     const DWORD old = ::GetFileAttributesW(target->c_str());
     const bool exists = old != INVALID_FILE_ATTRIBUTES;
-    if (exists && (old & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    if (exists && (old & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        failed = FOLDER_FAILURE;
         return REPLACE_FAILED;
+    }
     // The read-only attribute means "keep this file" to its owner.
-    if (exists && (old & FILE_ATTRIBUTE_READONLY) != 0)
+    if (exists && (old & FILE_ATTRIBUTE_READONLY) != 0) {
+        failed = { FileFault::system, ERROR_FILE_READ_ONLY, {} };
         return REPLACE_READ_ONLY;
+    }
     // A hidden file stays hidden. The archive attribute is set whatever the old file had: this is
     // new content, which a backup has not seen.
     constexpr DWORD KEPT_ATTRIBUTES
@@ -472,14 +563,17 @@ int FileReplacement::begin(const std::string& path)
         if (made) {
             temporary = descriptor_of(made, FileAccess::read_write);
             if (!temporary) {
+                failed = last_call_failure();
                 (void)delete_open_file(made.get());
                 return REPLACE_FAILED;
             }
             continue;
         }
         const DWORD error = ::GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            failed = { FileFault::system, static_cast<SystemError>(error), {} };
             return REPLACE_FAILED;
+        }
         // A temporary file is there: a replacement under way holds it, a leftover nobody does.
         // Opened with no sharing at all, it is ours alone until it is gone.
         const OwnedHandle left(::CreateFileW(made_name->c_str(), ACCESS, 0, nullptr, OPEN_EXISTING,
@@ -488,18 +582,32 @@ int FileReplacement::begin(const std::string& path)
             const DWORD left_error = ::GetLastError();
             if (left_error == ERROR_FILE_NOT_FOUND)
                 continue;
-            return left_error == ERROR_SHARING_VIOLATION ? REPLACE_BUSY : REPLACE_FAILED;
+            if (left_error == ERROR_SHARING_VIOLATION) {
+                failed.fault = FileFault::busy;
+                return REPLACE_BUSY;
+            }
+            failed = in_the_way(*made_name, temporary_path, left_error);
+            return REPLACE_FAILED;
         }
         BY_HANDLE_FILE_INFORMATION information {};
         if (::GetFileType(left.get()) != FILE_TYPE_DISK
             || !::GetFileInformationByHandle(left.get(), &information)
             || (information.dwFileAttributes
                    & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
-                != 0
-            || !delete_open_file(left.get()))
+                != 0) {
+            failed = in_the_way(*made_name, temporary_path, ERROR_ACCESS_DENIED);
             return REPLACE_FAILED;
+        }
+        if (!delete_open_file(left.get())) {
+            failed = in_the_way(*made_name, temporary_path, ::GetLastError());
+            return REPLACE_FAILED;
+        }
     }
-    return temporary ? REPLACE_DONE : REPLACE_BUSY;
+    if (!temporary) {
+        failed.fault = FileFault::busy;
+        return REPLACE_BUSY;
+    }
+    return REPLACE_DONE;
 }
 
 void FileReplacement::retarget(const std::string& path)
@@ -519,7 +627,17 @@ int FileReplacement::finish(bool replace, FileIdentity* written)
     const HANDLE handle = handle_of(temporary.get());
     const std::optional<std::wstring> made_name = wide(temporary_path);
     const std::optional<std::wstring> target = wide(target_path);
-    if (!temporary || !written_ok || !made_name || !target || !::FlushFileBuffers(handle)) {
+    if (!temporary || !written_ok) {
+        abandon();
+        return REPLACE_FAILED;
+    }
+    if (!made_name || !target) {
+        failed = { FileFault::system, ERROR_INVALID_NAME, {} };
+        abandon();
+        return REPLACE_FAILED;
+    }
+    if (!::FlushFileBuffers(handle)) {
+        failed = last_call_failure();
         abandon();
         return REPLACE_FAILED;
     }
@@ -530,8 +648,11 @@ int FileReplacement::finish(bool replace, FileIdentity* written)
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
     if (!::MoveFileExW(made_name->c_str(), target->c_str(), flags)) {
         const DWORD error = ::GetLastError();
-        if (!replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS))
+        if (!replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) {
+            failed = { FileFault::taken, 0, {} };
             return REPLACE_EXISTS;
+        }
+        failed = move_failure(*target, error);
         abandon();
         return REPLACE_FAILED;
     }
@@ -548,13 +669,21 @@ int FileReplacement::finish(bool replace, FileIdentity* written)
 }
 
 // keep_backup's way for a file that cannot be read.
-bool link_backup(const std::string& target, const std::string& backup_path)
+int link_backup(const std::string& target, const std::string& backup_path, FileFailure& failure)
 {
     const std::optional<std::wstring> existing = wide(target);
     const std::optional<std::wstring> backup = wide(backup_path);
-    if (!existing || !backup)
-        return false;
-    if (!::DeleteFileW(backup->c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND)
-        return false;
-    return ::CreateHardLinkW(backup->c_str(), existing->c_str(), nullptr) != 0;
+    if (!existing || !backup) {
+        failure = { FileFault::system, ERROR_INVALID_NAME, {} };
+        return BACKUP_FAILED;
+    }
+    if (::CreateHardLinkW(backup->c_str(), existing->c_str(), nullptr) != 0)
+        return BACKUP_KEPT;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+        failure = { FileFault::taken, 0, {} };
+        return BACKUP_TAKEN;
+    }
+    failure = open_failure(error);
+    return BACKUP_FAILED;
 }

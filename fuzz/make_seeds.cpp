@@ -3,6 +3,7 @@
 // target cuts its input.
 #include "fuzz_support.h"
 #include "samples.h"
+#include "saved_game_fields.h"
 
 #include <cstdio>
 #include <cstring>
@@ -101,6 +102,50 @@ Seeds gamehonours_dialogue_seeds()
         join_parts({ two_games, "/", "x\r\r2\r" + std::string(40, ' ') + "Y\r" }) };
 }
 
+// Text files as an export writes them and as a person edits them, and the texts of a store with
+// control codes, code page 437's upper half, quotes and blanks at the ends.
+Seeds text_file_seeds()
+{
+    const std::string exported
+        = "# The texts of textedit.\n# Lines beginning with # are comments.\n"
+          "\n# 86, goals: 1st line of goal scoring\n# game: \"Goal by <pwp>\"\n"
+          "86 \"<pwp> scores!\"\n\n112 game\n964 \"\"\n662 \"Checked é ½ ─\"\n";
+    const std::string edited = "\xEF\xBB\xBF  86 \"a \"b\" \"\t\r\n4242 game\r\n86 \"again\"\r\n"
+                               "112 \"☺\"\r\n518 \"€\"\r\n00931 game";
+    std::vector<std::string> texts(50); // one part for each slot
+    texts[0] = "x<pwp> scores!";
+    texts[1] = "x";
+    texts[3] = "x\x01\x1f\x0a";
+    texts[5] = "x \"quoted\" \xAB\xFF\xB0\x7F ";
+    texts[10] = "xthe second 964";
+    texts[49] = "x\xDB\xDB";
+    return { exported, edited, join_parts(texts) };
+}
+
+// The control byte of reports_fuzzer: each report in each format, whole and cut short.
+Seeds reports_seeds()
+{
+    const std::string games = samples(write_gamehonours_samples)["GAMEFILE.DAT"];
+    const std::string fields = fields_of_records(games.substr(0, 3 * SAVED_GAME_SIZE));
+    Seeds seeds;
+    for (int control = 0; control < 32; control += 3)
+        seeds.push_back(std::string(1, static_cast<char>(control)) + "\x10\x27" + fields);
+    return seeds;
+}
+
+Seeds key_decoder_seeds()
+{
+    const std::string script = "a\x01"
+                               "\x80\x05" // an Up
+                               "\xA0\x00" // a described F1
+                               "\xC8\x0E" // Alt+O
+                               "\xF0\x00" // Escape
+                               "\x10\x82"; // é
+    return { join_parts({ "\x01", "ab\x1b[1;5A\xc3\xa9\x1b", script }),
+        join_parts({ "", "\x1b[" + std::string(40, '2') + "\xf0\x9f\x1bO", script }),
+        join_parts({ "\x01", "\x1b\x1b[[", "" }) };
+}
+
 Seeds textedit_dialogue_seeds()
 {
     std::map<std::string, std::string> files = samples(write_textedit_samples);
@@ -135,9 +180,12 @@ const Target TARGETS[] = {
     { "league_fuzzer", league_seeds },
     { "saved_game_fuzzer", saved_game_seeds },
     { "gamehonours_dialogue_fuzzer", gamehonours_dialogue_seeds },
+    { "text_file_fuzzer", text_file_seeds },
     { "textedit_dialogue_fuzzer", textedit_dialogue_seeds },
     { "team_files_fuzzer", team_files_seeds },
     { "teamconv_dialogue_fuzzer", teamconv_dialogue_seeds },
+    { "reports_fuzzer", reports_seeds },
+    { "key_decoder_fuzzer", key_decoder_seeds },
     { "options_fuzzer", options_seeds },
 };
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -53,8 +54,10 @@ GameListEntry decode_list_entry(const std::uint8_t* record)
 // Reads the entries of records first to end - 1 (from 0) of a file of `size` bytes into `list`,
 // which holds empty entries for them; records the file ends before stay empty. One read of the
 // list's bytes of a record, the game block between them included, costs less than a read of each
-// field: a read call costs more than the 4,528 bytes it copies in vain.
-int read_list_run(int descriptor, std::uint64_t size, int first, int end, GameListEntry* list)
+// field: a read call costs more than the 4,528 bytes it copies in vain. On a failure `error`
+// says why.
+int read_list_run(
+    int descriptor, std::uint64_t size, int first, int end, GameListEntry* list, SystemError& error)
 {
     std::array<std::uint8_t, LIST_BYTES> bytes;
     for (int n = first; n < end; ++n) {
@@ -64,8 +67,11 @@ int read_list_run(int descriptor, std::uint64_t size, int first, int end, GameLi
         const auto present
             = static_cast<std::size_t>(std::min<std::uint64_t>(LIST_BYTES, size - at));
         // Fewer bytes than the size had when the file was opened: it shrank, or the read failed.
-        if (read_at(descriptor, bytes.data(), present, at) != static_cast<long long>(present))
+        const long long got = read_at(descriptor, bytes.data(), present, at);
+        if (got != static_cast<long long>(present)) {
+            error = got < 0 ? last_system_error() : FILE_ENDED_EARLY;
             return GAME_FILE_READ_FAILED;
+        }
         std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(present), bytes.end(), 0);
         list[n] = decode_list_entry(bytes.data());
     }
@@ -90,6 +96,8 @@ struct ListReading {
     std::vector<GameListEntry>& list;
     std::atomic<int> next_record { 0 };
     std::atomic<int> result { GAME_FILE_OK };
+    std::mutex failing; // held to set result and error by the first reader that fails
+    SystemError error = FILE_ENDED_EARLY;
 };
 
 void read_list_runs(ListReading& reading)
@@ -100,10 +108,16 @@ void read_list_runs(ListReading& reading)
         if (first >= games)
             return;
         const int end = std::min(first + RECORDS_PER_RUN, games);
-        const int result
-            = read_list_run(reading.descriptor, reading.size, first, end, reading.list.data());
-        if (result != GAME_FILE_OK)
-            reading.result = result;
+        SystemError error = FILE_ENDED_EARLY;
+        const int result = read_list_run(
+            reading.descriptor, reading.size, first, end, reading.list.data(), error);
+        if (result != GAME_FILE_OK) {
+            const std::lock_guard lock(reading.failing);
+            if (reading.result == GAME_FILE_OK) {
+                reading.error = error;
+                reading.result = result;
+            }
+        }
     }
 }
 
@@ -116,11 +130,11 @@ int list_readers(std::int16_t count)
 }
 
 int read_list_entries(int descriptor, std::uint64_t size, std::int16_t count, int readers,
-    std::vector<GameListEntry>& list)
+    std::vector<GameListEntry>& list, SystemError* error)
 {
     list.assign(static_cast<std::size_t>(std::max<std::int16_t>(count, 0)), GameListEntry {});
     readers = std::clamp(readers, 1, std::max(static_cast<int>(list.size()), 1));
-    ListReading reading { descriptor, size, list };
+    ListReading reading { descriptor, size, list, {}, {}, {}, FILE_ENDED_EARLY };
     std::vector<std::thread> threads;
     for (int reader = 1; reader < readers; ++reader) {
         try {
@@ -133,8 +147,11 @@ int read_list_entries(int descriptor, std::uint64_t size, std::int16_t count, in
     for (std::thread& thread : threads)
         thread.join();
 
-    if (reading.result != GAME_FILE_OK)
+    if (reading.result != GAME_FILE_OK) {
         list.clear();
+        if (error != nullptr)
+            *error = reading.error;
+    }
     return reading.result;
 }
 
@@ -192,8 +209,17 @@ int read_saved_game(const std::string& path, std::int16_t n, SavedGameRecord& re
     const int result = open_game_file(path, file, size);
     if (result != GAME_FILE_OK)
         return result;
+    return read_game_at(file.get(), n, record);
+}
+
+int read_game_at(int descriptor, std::int16_t n, SavedGameRecord& record, SystemError* error)
+{
+    assert(n >= 1);
     record.bytes.fill(0);
     const std::uint64_t at = static_cast<std::uint64_t>(n - 1) * RECORD_SIZE;
-    const long long got = read_at(file.get(), record.bytes.data(), record.bytes.size(), at);
-    return got < 0 ? GAME_FILE_READ_FAILED : GAME_FILE_OK;
+    if (read_at(descriptor, record.bytes.data(), record.bytes.size(), at) >= 0)
+        return GAME_FILE_OK;
+    if (error != nullptr)
+        *error = last_system_error();
+    return GAME_FILE_READ_FAILED;
 }

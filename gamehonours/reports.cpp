@@ -13,10 +13,12 @@
 #include "files.h"
 #include "game_file.h"
 #include "glyphs.h"
+#include "open_failure.h"
 #include "platform.h"
 #include "players.h"
 #include "star_rating.h"
 #include "star_screen.h"
+#include "system_error.h"
 
 #include <csv.h>
 #include <nlohmann/json.hpp>
@@ -237,7 +239,12 @@ struct Report {
     std::vector<std::string> json_parts; // objects, each followed by ",\n"
 };
 
-bool write_out(std::string_view text) { return write_standard_text(stdout, text); }
+// Where the reports go: standard output and standard error, unless a test or a fuzz target says
+// otherwise.
+std::FILE* report_output = stdout;
+std::FILE* report_messages = stderr;
+
+bool write_out(std::string_view text) { return write_standard_text(report_output, text); }
 
 std::string heading_output(const Report& report)
 {
@@ -283,7 +290,7 @@ void emit_rows(Report& report, const std::vector<Row>& rows)
         emit(report, row_output(report, row));
 }
 
-bool flush_output() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
+bool flush_output() { return std::fflush(report_output) == 0 && !std::ferror(report_output); }
 
 // Writes what the report keeps back, and makes sure that all of it went out.
 int finish_report(Report& report)
@@ -301,29 +308,50 @@ int finish_report(Report& report)
         }
     }
     if (!flush_output()) {
-        std::fprintf(stderr, "gamehonours: cannot write the output\n");
+        const std::string reason = last_system_error_text();
+        std::fprintf(report_messages, "gamehonours: cannot write the output: %s\n", reason.c_str());
         return REPORT_FAILED;
     }
     return REPORT_DONE;
 }
 
 // What is written stays; JSON kept back is dropped.
-int file_failure(const std::string& file, int result)
+int file_failure(const std::string& file, const std::string& reason)
 {
     flush_output();
-    if (result == GAME_FILE_OPEN_FAILED) {
-        std::fprintf(stderr,
-            "gamehonours: %s: no such file, or it cannot be read or is no regular file\n",
-            file.c_str());
-    } else {
-        std::fprintf(stderr, "gamehonours: %s: damaged file or bad file read\n", file.c_str());
-    }
+    std::fprintf(
+        report_messages, "gamehonours: %s cannot be read: %s\n", file.c_str(), reason.c_str());
     return REPORT_FAILED;
 }
 
-std::string game_file_path(const std::string& file)
+int read_failure(const std::string& file, SystemError error)
 {
-    return file_system_path(command_line_game_path(file));
+    return file_failure(file,
+        error == FILE_ENDED_EARLY ? "it became shorter while it was read"
+                                  : system_error_text(error));
+}
+
+// The saved-game file of a report, open for reading, and its size when it was opened.
+struct ReportFile {
+    FileHandle handle;
+    std::uint64_t size = 0;
+};
+
+// Opens the file that FILE names, says on standard error when its last game is cut short or bytes
+// after the last game are not read, and returns REPORT_DONE; or reports why it cannot be read.
+int open_report_file(const std::string& file, ReportFile& opened)
+{
+    const std::string path = file_system_path(command_line_game_path(file));
+    if (open_regular_file(path, FileAccess::read, opened.handle) != FileOpen::opened)
+        return file_failure(file, open_failure_reason(path, last_system_error()));
+    const long long size = file_size(opened.handle.get());
+    if (size < 0)
+        return read_failure(file, last_system_error());
+    opened.size = static_cast<std::uint64_t>(size);
+    const std::string warning = partial_game_warning(file, opened.size);
+    if (!warning.empty())
+        std::fprintf(report_messages, "%s\n", warning.c_str());
+    return REPORT_DONE;
 }
 
 // Every game named has to be in the file: 1 to count. The names are whole numbers.
@@ -337,11 +365,13 @@ int check_games(const std::string& file, const std::vector<std::string>& games, 
         if (!whole || number < 1 || number > count) {
             flush_output();
             if (count == 0) {
-                std::fprintf(stderr, "gamehonours: %s: no game %s; the file holds no games\n",
-                    file.c_str(), game.c_str());
+                std::fprintf(report_messages,
+                    "gamehonours: %s: no game %s; the file holds no games\n", file.c_str(),
+                    game.c_str());
             } else {
-                std::fprintf(stderr, "gamehonours: %s: no game %s; the file holds games 1 to %d\n",
-                    file.c_str(), game.c_str(), count);
+                std::fprintf(report_messages,
+                    "gamehonours: %s: no game %s; the file holds games 1 to %d\n", file.c_str(),
+                    game.c_str(), count);
             }
             return REPORT_FAILED;
         }
@@ -411,6 +441,7 @@ constexpr int RUNS_AHEAD = 4 * MAX_STAR_READERS;
 struct RunOutput {
     bool done = false;
     int result = GAME_FILE_OK;
+    SystemError error = FILE_ENDED_EARLY; // why the run could not be read
     std::string text;
 };
 
@@ -468,9 +499,10 @@ RunOutput rate_run(const StarsReading& reading, int run, std::vector<SavedGameRe
         = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, reading.size - offset));
     RunOutput output;
     // Fewer bytes than the size had when the file was opened: it shrank, or the read failed.
-    if (read_records(reading.descriptor, offset, records, present)
-        != static_cast<long long>(present)) {
+    const long long got = read_records(reading.descriptor, offset, records, present);
+    if (got != static_cast<long long>(present)) {
         output.result = GAME_FILE_READ_FAILED;
+        output.error = got < 0 ? last_system_error() : FILE_ENDED_EARLY;
         return output;
     }
     for (std::size_t at = present; at < wanted; ++at)
@@ -513,8 +545,9 @@ void rate_runs(StarsReading& reading)
 }
 
 // Writes the runs in order, rating runs itself while the next one is not done (so that it gets
-// done also when no other thread could be started). Stops at the first run that failed.
-int write_runs(StarsReading& reading, Report& report)
+// done also when no other thread could be started). Stops at the first run that failed, and
+// `error` says why.
+int write_runs(StarsReading& reading, Report& report, SystemError& error)
 {
     std::vector<SavedGameRecord> records(RECORDS_PER_RUN);
     int result = GAME_FILE_OK;
@@ -539,6 +572,7 @@ int write_runs(StarsReading& reading, Report& report)
         lock.unlock();
         reading.changed.notify_all();
         result = output.result;
+        error = output.error;
         if (result == GAME_FILE_OK)
             emit(report, std::move(output.text));
     }
@@ -556,8 +590,10 @@ int star_readers(int count)
     return std::clamp(std::min(cores, count / GAMES_PER_READER), 1, MAX_STAR_READERS);
 }
 
-// The stars of games 1 to count of a file already open, of `size` bytes.
-int rate_every_game(int descriptor, std::uint64_t size, std::int16_t count, Report& report)
+// The stars of games 1 to count of a file already open, of `size` bytes; on a failure `error`
+// says why.
+int rate_every_game(
+    int descriptor, std::uint64_t size, std::int16_t count, Report& report, SystemError& error)
 {
     StarsReading reading(report, descriptor, size, count);
     std::vector<std::thread> threads;
@@ -568,40 +604,27 @@ int rate_every_game(int descriptor, std::uint64_t size, std::int16_t count, Repo
             break; // no more threads to be had: those there rate it all
         }
     }
-    const int result = write_runs(reading, report);
+    const int result = write_runs(reading, report, error);
     for (std::thread& thread : threads)
         thread.join();
     return result;
 }
 
-int report_stars_of_file(const std::string& file, ReportFormat format)
-{
-    FileHandle handle;
-    if (open_regular_file(game_file_path(file), FileAccess::read, handle) != FileOpen::opened)
-        return file_failure(file, GAME_FILE_OPEN_FAILED);
-    const long long size = file_size(handle.get());
-    if (size < 0)
-        return file_failure(file, GAME_FILE_READ_FAILED);
-    return report_every_star(file, handle.get(), static_cast<std::uint64_t>(size), format);
-}
-
 int report_named_stars(
     const std::string& file, const std::vector<std::string>& games, Report& report)
 {
-    const std::string path = game_file_path(file);
-    std::int16_t count = 0;
-    int result = count_games(path, count);
-    if (result != GAME_FILE_OK)
-        return file_failure(file, result);
+    ReportFile opened;
+    if (open_report_file(file, opened) != REPORT_DONE)
+        return REPORT_FAILED;
     std::vector<std::int16_t> numbers;
-    if (check_games(file, games, count, numbers) != REPORT_DONE)
+    if (check_games(file, games, games_in_size(opened.size), numbers) != REPORT_DONE)
         return REPORT_FAILED;
     begin_report(report);
     SavedGameRecord record;
     for (const std::int16_t game : numbers) {
-        result = read_saved_game(path, game, record);
-        if (result != GAME_FILE_OK)
-            return file_failure(file, result);
+        SystemError error = FILE_ENDED_EARLY;
+        if (read_game_at(opened.handle.get(), game, record, &error) != GAME_FILE_OK)
+            return read_failure(file, error);
         emit(report, stars_output(report, game, record));
     }
     return finish_report(report);
@@ -707,19 +730,43 @@ std::string rating_text(float rating)
     return std::string(text.data(), written.ptr);
 }
 
+void direct_reports(std::FILE* output_to, std::FILE* messages_to)
+{
+    report_output = output_to;
+    report_messages = messages_to;
+}
+
+std::string partial_game_warning(const std::string& file, std::uint64_t size)
+{
+    const std::int16_t count = games_in_size(size);
+    const std::uint64_t counted = std::uint64_t { static_cast<std::uint16_t>(count) } * RECORD_SIZE;
+    if (counted > size) {
+        return "gamehonours: " + file + ": game " + std::to_string(count)
+            + " is cut short by the end of the file; its last " + std::to_string(counted - size)
+            + " bytes are missing and read as zeros";
+    }
+    if (counted == size)
+        return "";
+    return "gamehonours: " + file + ": its last " + std::to_string(size - counted)
+        + " bytes are not read: "
+        + (count == MAX_GAMES ? "a file holds at most " + std::to_string(MAX_GAMES) + " games"
+                              : "too few for a game of " + std::to_string(RECORD_SIZE) + " bytes");
+}
+
 int report_games(const std::string& file, ReportFormat format)
 {
-    const std::string path = game_file_path(file);
-    std::int16_t count = 0;
-    int result = count_games(path, count);
-    if (result != GAME_FILE_OK)
-        return file_failure(file, result);
+    ReportFile opened;
+    if (open_report_file(file, opened) != REPORT_DONE)
+        return REPORT_FAILED;
+    const std::int16_t count = games_in_size(opened.size);
     std::vector<GameListEntry> list;
-    if (count > 0) {
-        result = read_game_list(path, count, list);
-        if (result != GAME_FILE_OK)
-            return file_failure(file, result);
-    }
+    SystemError error = FILE_ENDED_EARLY;
+    if (count > 0
+        && read_list_entries(
+               opened.handle.get(), opened.size, count, list_readers(count), list, &error)
+            != GAME_FILE_OK)
+        return read_failure(file, error);
+    opened.handle.close();
     std::vector<Row> rows;
     rows.reserve(list.size());
     for (std::size_t i = 0; i < list.size(); ++i)
@@ -738,9 +785,12 @@ int report_stars(
     const std::string& file, const std::vector<std::string>& games, ReportFormat format)
 {
     Report report { format, STAR_COLUMNS, star_layout(), json_names(STAR_COLUMNS), {} };
-    if (games.empty())
-        return report_stars_of_file(file, format);
-    return report_named_stars(file, games, report);
+    if (!games.empty())
+        return report_named_stars(file, games, report);
+    ReportFile opened;
+    if (open_report_file(file, opened) != REPORT_DONE)
+        return REPORT_FAILED;
+    return report_every_star(file, opened.handle.get(), opened.size, format);
 }
 
 int report_every_star(
@@ -748,26 +798,25 @@ int report_every_star(
 {
     Report report { format, STAR_COLUMNS, star_layout(), json_names(STAR_COLUMNS), {} };
     begin_report(report);
-    const int result = rate_every_game(descriptor, size, games_in_size(size), report);
-    if (result != GAME_FILE_OK)
-        return file_failure(file, result);
+    SystemError error = FILE_ENDED_EARLY;
+    if (rate_every_game(descriptor, size, games_in_size(size), report, error) != GAME_FILE_OK)
+        return read_failure(file, error);
     return finish_report(report);
 }
 
 int report_ratings(const std::string& file, const std::string& game, ReportFormat format)
 {
-    const std::string path = game_file_path(file);
-    std::int16_t count = 0;
-    int result = count_games(path, count);
-    if (result != GAME_FILE_OK)
-        return file_failure(file, result);
+    ReportFile opened;
+    if (open_report_file(file, opened) != REPORT_DONE)
+        return REPORT_FAILED;
     std::vector<std::int16_t> numbers;
-    if (check_games(file, { game }, count, numbers) != REPORT_DONE)
+    if (check_games(file, { game }, games_in_size(opened.size), numbers) != REPORT_DONE)
         return REPORT_FAILED;
     SavedGameRecord record;
-    result = read_saved_game(path, numbers.front(), record);
-    if (result != GAME_FILE_OK)
-        return file_failure(file, result);
+    SystemError error = FILE_ENDED_EARLY;
+    if (read_game_at(opened.handle.get(), numbers.front(), record, &error) != GAME_FILE_OK)
+        return read_failure(file, error);
+    opened.handle.close();
     GamePlayers players = read_players(record, false);
     rate_players(players);
 

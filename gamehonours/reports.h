@@ -6,6 +6,7 @@
 #include "game_path.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,9 +24,19 @@ GamePath command_line_game_path(std::string_view file);
 // A rating in the shortest decimal form that reads back as the same single-precision value.
 std::string rating_text(float rating);
 
+// The warning for a file of `size` bytes that holds no whole number of games, which `file` names:
+// its last game is cut short and read with zeros for the bytes missing, or its last bytes are
+// not read (too few to count as a game, or beyond the most games a file holds). "" for none.
+std::string partial_game_warning(const std::string& file, std::uint64_t size);
+
+// Sends the reports' output and their messages elsewhere than standard output and standard
+// error, for tests and fuzz targets.
+void direct_reports(std::FILE* output, std::FILE* messages);
+
 // Each report returns its exit status: 0, or 1 when the file cannot be opened or read, holds no
-// such game, or the output cannot be written, with a message on standard error. Text and CSV
-// written before a failure end with a whole line; JSON is written only once all of it is ready.
+// such game, or the output cannot be written, with a message on standard error that says why.
+// Text and CSV written before a failure end with a whole line; JSON is written only once all of it
+// is ready. A file that holds no whole number of games gets its partial_game_warning first.
 
 // Every game: its number, the visitors, the home team and the description.
 int report_games(const std::string& file, ReportFormat format);

@@ -6,8 +6,10 @@
 #include "console.h"
 #include "dos_files.h"
 #include "files.h"
+#include "open_failure.h"
 #include "prompts.h"
 #include "record_file.h"
+#include "system_error.h"
 #include "team_records.h"
 
 #include <cstdio>
@@ -72,6 +74,12 @@ void report_same_file(const std::string& team_path, const std::string& v3_path)
     standard_printf("%s is the same file as %s\a\r\n", v3_path.c_str(), team_path.c_str());
 }
 
+void report_unable_to_open(const std::string& v3_path, const std::string& reason)
+{
+    standard_printf("Unable to open %s\r\n", v3_path.c_str());
+    report_file_failure("cannot read and write", v3_path, reason);
+}
+
 bool confirm_reuse()
 {
     screen_printf("Existing V3 TEAM data found.  Defaults for new computer coach\r\n");
@@ -79,37 +87,82 @@ bool confirm_reuse()
     return ask_yes_no("Continue") == 1;
 }
 
+// An open file of the conversion and the path it was opened by, which the messages name.
+struct OpenFile {
+    std::FILE* stream;
+    const std::string& path;
+};
+
+// A record that could not be read or written, named on standard error with the reason.
+void report_record_reason(
+    RecordTransfer transfer, std::int16_t record_number, const OpenFile& file, SystemError error)
+{
+    const bool reading = transfer == RecordTransfer::reading;
+    const std::string doing = std::string(reading ? "cannot read" : "cannot write") + " record "
+        + std::to_string(record_number) + " of";
+    report_file_failure(doing.c_str(), file.path,
+        reading && error == RECORD_PAST_END ? "the file ends before the record's end"
+                                            : system_error_text(error));
+}
+
+// get_record and put_record, each failure also said on standard error: whether it went whole.
+bool read_record(
+    std::int16_t record_number, const OpenFile& file, std::uint8_t* buffer, std::int16_t size)
+{
+    SystemError error = RECORD_PAST_END;
+    if (get_record(record_number, file.stream, buffer, size, &error) == 0)
+        return true;
+    report_record_reason(RecordTransfer::reading, record_number, file, error);
+    return false;
+}
+
+bool write_record(
+    std::int16_t record_number, const OpenFile& file, const std::uint8_t* buffer, std::int16_t size)
+{
+    SystemError error = RECORD_PAST_END;
+    if (put_record(record_number, file.stream, buffer, size, &error) == RECORD_DONE)
+        return true;
+    report_record_reason(RecordTransfer::writing, record_number, file, error);
+    return false;
+}
+
 // Teams 2 to count, each written before the next is read; the header's count goes in last, so an
 // interrupted run leaves a header that does not claim records it never wrote. After a record that
 // could not be written whole the header is left as it was, for the same reason. The exit status;
-// `converted` counts the team records written whole.
-int convert_teams(
-    std::FILE* team_file, std::FILE* v3_file, bool reuse, std::int16_t count, int& converted)
+// `converted` counts the teams read whole and written whole: a team the file ends inside or
+// before is written with zeros for what is missing, but it is no team converted.
+int convert_teams(const OpenFile& team_file, const OpenFile& v3_file, bool reuse,
+    std::int16_t count, int& converted)
 {
     bool all_read = true;
     bool all_written = true;
     std::memset(v3_record, 0, sizeof v3_record);
     if (reuse)
-        all_read = get_record(2, v3_file, v3_record, TEAM_V3_RECORD_SIZE) == 0;
+        all_read = read_record(2, v3_file, v3_record, TEAM_V3_RECORD_SIZE);
     // A stop at a failure report ends the pass there: the header claims no record after it.
     for (int number = 2; number <= count && !console_stopped(); ++number) {
         const auto record_number = static_cast<std::int16_t>(number);
-        if (get_record(record_number, team_file, v2_record, TEAM_V2_RECORD_SIZE) != 0)
-            all_read = false;
+        const bool read_whole
+            = read_record(record_number, team_file, v2_record, TEAM_V2_RECORD_SIZE);
+        all_read = all_read && read_whole;
         if (console_stopped())
             break;
         build_v3_team(v2_record, v3_record);
-        if (put_record(record_number, v3_file, v3_record, TEAM_V3_RECORD_SIZE) == RECORD_DONE)
-            ++converted;
-        else
+        if (!write_record(record_number, v3_file, v3_record, TEAM_V3_RECORD_SIZE))
             all_written = false;
+        else if (read_whole)
+            ++converted;
     }
     if (console_stopped() || !all_written)
         return EXIT_FAILED;
     std::uint8_t header_fields[V3_HEADER_FIELDS_SIZE];
     build_v3_header_fields(count, header_fields);
-    if (put_bytes(v3_file, 0, header_fields, sizeof header_fields, 1) != RECORD_DONE)
+    SystemError error = RECORD_PAST_END;
+    if (put_bytes(v3_file.stream, 0, header_fields, sizeof header_fields, 1, &error)
+        != RECORD_DONE) {
+        report_record_reason(RecordTransfer::writing, 1, v3_file, error);
         return EXIT_FAILED;
+    }
     return all_read ? EXIT_DONE : EXIT_FAILED;
 }
 
@@ -121,7 +174,7 @@ V3File create_v3_file(const std::string& v3_path, StreamHandle& v3_file)
         return V3File::failed;
     v3_file = stream_of(created, FileAccess::read_write);
     if (!v3_file) {
-        standard_printf("Unable to open %s\r\n", v3_path.c_str());
+        report_unable_to_open(v3_path, system_error_text(last_system_error()));
         return V3File::failed;
     }
     created.release();
@@ -139,7 +192,7 @@ V3File open_existing_v3_file(const std::string& team_path, const StreamHandle& t
     if (!confirm_reuse())
         return V3File::declined;
     if (open_regular_stream(v3_path, FileAccess::read_write, v3_file) != FileOpen::opened) {
-        standard_printf("Unable to open %s\r\n", v3_path.c_str());
+        report_unable_to_open(v3_path, open_failure_reason(v3_path, last_system_error()));
         return V3File::failed;
     }
     return V3File::opened;
@@ -151,11 +204,20 @@ int convert_files()
     const std::string team_path = find_dos_file("", TEAM_FILE_NAME);
     StreamHandle team_file;
     if (open_regular_stream(team_path, FileAccess::read, team_file) != FileOpen::opened) {
+        const std::string reason = open_failure_reason(team_path, last_system_error());
         standard_printf("Can't open %s\r\n", team_path.c_str());
         write_standard_output("Run teamconv in the game's folder, where its TEAM.DAT is.\r\n");
+        report_file_failure("cannot read", team_path, reason, "run teamconv in the game's folder");
         return EXIT_FAILED;
     }
-    const std::int16_t count = get_record_count(team_file.get());
+    // Without its count nothing of TEAM.DAT can be converted, and TEAMV3.DAT is not touched.
+    std::int16_t count = 0;
+    SystemError error = RECORD_PAST_END;
+    if (get_record_count(team_file.get(), count, &error) != 0) {
+        report_record_reason(
+            RecordTransfer::reading, 1, OpenFile { team_file.get(), team_path }, error);
+        return EXIT_FAILED;
+    }
 
     const std::string v3_path = find_dos_file("", V3_FILE_NAME);
     // Anything at the name, a link to nothing included, is reused: only a free name gets a new
@@ -173,7 +235,8 @@ int convert_files()
         return EXIT_FAILED;
     }
     int converted = 0;
-    const int status = convert_teams(team_file.get(), v3_file.get(), reuse, count, converted);
+    const int status = convert_teams(OpenFile { team_file.get(), team_path },
+        OpenFile { v3_file.get(), v3_path }, reuse, count, converted);
     if (!console_stopped())
         report_converted(converted, v3_path.c_str());
     return status;

@@ -3,6 +3,9 @@
 
 #include "console.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace {
 
 constexpr char BELL = '\a';
@@ -21,9 +24,23 @@ int report_record_failure(RecordTransfer transfer, std::int16_t record_number)
 
 void report_no_memory() { write_standard_output("Insufficient memory\a\r\n"); }
 
-void report_cannot_create(const char* file_name)
+void report_cannot_create(const char* file_name, SystemError error)
 {
     standard_printf("Cannot create %s\a\r\n", file_name);
+    report_file_failure("cannot create", file_name, system_error_text(error));
+}
+
+void report_file_failure(
+    const char* doing, const std::string& path, const std::string& reason, const char* advice)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    const std::string folder = error ? std::string(".") : absolute.parent_path().string();
+    std::string line = std::string("teamconv: ") + doing + " "
+        + std::filesystem::path(path).filename().string() + " in " + folder + ": " + reason;
+    if (advice != nullptr)
+        line += std::string("; ") + advice;
+    report_at_end(line);
 }
 
 void report_converted(int teams, const char* file_name)

@@ -3,6 +3,7 @@
 
 #include "little_endian.h"
 #include "prompts.h"
+#include "system_error.h"
 #include "team_records.h"
 
 #include <cassert>
@@ -55,7 +56,9 @@ int create_record_file(const char* file_name, std::int16_t record_size, FileHand
     }
     write_i16le(&record[COUNT_AT], 1);
     bool created = create_new_file(file_name, file);
+    SystemError error = created ? 0 : last_system_error();
     if (created && !write_all(file.get(), record, size)) {
+        error = last_system_error();
         // A file left without its whole first record was not created either, and would pass
         // for data of the user's on the next run.
         remove_own_file(file_name, file.get());
@@ -64,50 +67,57 @@ int create_record_file(const char* file_name, std::int16_t record_size, FileHand
     }
     std::free(record);
     if (!created) {
-        report_cannot_create(file_name);
+        report_cannot_create(file_name, error);
         return RECORD_FAILED;
     }
     return RECORD_DONE;
 }
 
-std::int16_t get_record_count(std::FILE* file)
+int get_record_count(std::FILE* file, std::int16_t& count, SystemError* error)
 {
-    std::uint8_t count[2] = {};
-    if (seek_offset(file, 0) == SEEK_REACHED)
-        std::fread(count, 1, sizeof count, file);
-    return read_i16le(count);
+    // The count word is record 1 of a file of 2-byte records, and fails as a record does.
+    std::uint8_t word[2] = {};
+    const int result = get_record(1, file, word, static_cast<std::int16_t>(sizeof word), error);
+    count = read_i16le(word);
+    return result;
 }
 
-int get_record(
-    std::int16_t record_number, std::FILE* file, std::uint8_t* buffer, std::int16_t record_size)
+int get_record(std::int16_t record_number, std::FILE* file, std::uint8_t* buffer,
+    std::int16_t record_size, SystemError* error)
 {
     assert(record_size > 0);
     const std::size_t size = static_cast<std::size_t>(record_size);
     std::size_t got = 0;
-    if (reach_offset(file, record_offset(record_number, record_size), RecordTransfer::reading)
-        == SEEK_REACHED)
+    const bool reached
+        = reach_offset(file, record_offset(record_number, record_size), RecordTransfer::reading)
+        == SEEK_REACHED;
+    if (reached)
         got = std::fread(buffer, 1, size, file);
     if (got == size)
         return 0;
+    if (error != nullptr)
+        *error = !reached || std::ferror(file) ? last_system_error() : RECORD_PAST_END;
     // Zero, not what an earlier record left, so that no team's bytes end up in another's record.
     std::memset(buffer + got, 0, size - got);
     return report_record_failure(RecordTransfer::reading, record_number);
 }
 
 int put_bytes(std::FILE* file, std::int32_t offset, const std::uint8_t* bytes, std::size_t size,
-    std::int16_t reported_as)
+    std::int16_t reported_as, SystemError* error)
 {
     if (reach_offset(file, offset, RecordTransfer::writing) == SEEK_REACHED
         && std::fwrite(bytes, 1, size, file) == size && std::fflush(file) == 0)
         return RECORD_DONE;
+    if (error != nullptr)
+        *error = last_system_error();
     report_record_failure(RecordTransfer::writing, reported_as);
     return RECORD_FAILED;
 }
 
 int put_record(std::int16_t record_number, std::FILE* file, const std::uint8_t* buffer,
-    std::int16_t record_size)
+    std::int16_t record_size, SystemError* error)
 {
     assert(record_size > 0);
     return put_bytes(file, record_offset(record_number, record_size), buffer,
-        static_cast<std::size_t>(record_size), record_number);
+        static_cast<std::size_t>(record_size), record_number, error);
 }

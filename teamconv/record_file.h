@@ -5,6 +5,7 @@
 #pragma once
 
 #include "files.h"
+#include "system_error.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,10 @@
 
 constexpr int RECORD_DONE = 0;
 constexpr int RECORD_FAILED = 1;
+
+// Why a record could not be read or written: the system's error, or this for a read that met the
+// end of the file, which no system call reports.
+constexpr SystemError RECORD_PAST_END = 0;
 
 constexpr int SEEK_REACHED = 0;
 constexpr int SEEK_MISSED = 1;
@@ -30,21 +35,25 @@ int seek_offset(std::FILE* file, std::int32_t offset);
 // RECORD_FAILED.
 int create_record_file(const char* file_name, std::int16_t record_size, FileHandle& file);
 
-// The count word at byte 0. Bytes a short file lacks count as zero; nothing is reported.
-std::int16_t get_record_count(std::FILE* file);
+// Reads the count word at byte 0 into `count`, as get_record reads a record: 0 when both bytes
+// were read, otherwise the failure is reported as that of record 1, the bytes missing are zero,
+// and the code of the key the user then pressed is returned.
+int get_record_count(std::FILE* file, std::int16_t& count, SystemError* error = nullptr);
 
 // Reads record n into the buffer: 0 when the whole record was read. Otherwise the bytes the read
 // did not supply are zero (all of them when the record's place cannot be reached), the failure is
-// reported, and the code of the key the user then pressed is returned, which is never 0.
-int get_record(
-    std::int16_t record_number, std::FILE* file, std::uint8_t* buffer, std::int16_t record_size);
+// reported, and the code of the key the user then pressed is returned, which is never 0. On a
+// failure `error`, when given, says why.
+int get_record(std::int16_t record_number, std::FILE* file, std::uint8_t* buffer,
+    std::int16_t record_size, SystemError* error = nullptr);
 
 // Writes record n from the buffer and flushes it to the system: RECORD_DONE, or RECORD_FAILED
-// after the failure was reported. Nothing is written when the record's place cannot be reached.
+// after the failure was reported (and `error`, when given, says why). Nothing is written when the
+// record's place cannot be reached.
 int put_record(std::int16_t record_number, std::FILE* file, const std::uint8_t* buffer,
-    std::int16_t record_size);
+    std::int16_t record_size, SystemError* error = nullptr);
 
 // Writes bytes at an offset and flushes them, as put_record does; a failure is reported as the
 // write of record `reported_as`.
 int put_bytes(std::FILE* file, std::int32_t offset, const std::uint8_t* bytes, std::size_t size,
-    std::int16_t reported_as);
+    std::int16_t reported_as, SystemError* error = nullptr);

@@ -61,27 +61,32 @@ constexpr int FILE_CANNOT_READ = 1;
 constexpr int FILE_TOO_LARGE = 2;
 constexpr int FILE_NO_MEMORY = 3;
 
-int read_dictionary_file(
-    const char* name, std::size_t limit, std::unique_ptr<std::uint8_t[]>& data, std::size_t& size)
+int read_dictionary_file(const char* name, std::size_t limit, std::unique_ptr<std::uint8_t[]>& data,
+    std::size_t& size, FileFailure& failure)
 {
     FileHandle file;
-    if (open_regular_file(find_dos_file("", name), FileAccess::read, file) != FileOpen::opened)
+    if (open_regular_file(find_dos_file("", name), FileAccess::read, file, &failure)
+        != FileOpen::opened)
         return FILE_CANNOT_READ;
     const long long bytes = file_size(file.get());
-    if (bytes < 0)
+    if (bytes < 0) {
+        failure = last_call_failure();
         return FILE_CANNOT_READ;
+    }
     if (static_cast<unsigned long long>(bytes) > limit)
         return FILE_TOO_LARGE;
     size = static_cast<std::size_t>(bytes);
     data.reset(new (std::nothrow) std::uint8_t[size]());
     if (!data)
         return FILE_NO_MEMORY;
-    return read_up_to(file.get(), data.get(), size) == static_cast<long long>(size)
-        ? FILE_READ
-        : FILE_CANNOT_READ;
+    const long long got = read_up_to(file.get(), data.get(), size);
+    if (got < 0)
+        failure = last_call_failure();
+    return got == static_cast<long long>(size) ? FILE_READ : FILE_CANNOT_READ;
 }
 
-int fail_dictionary(int code, const char* cannot_read_message)
+int fail_dictionary(
+    int code, const char* file, const char* cannot_read_message, DictionaryFailure* failure)
 {
     if (code == FILE_CANNOT_READ)
         out_text(cannot_read_message);
@@ -90,6 +95,12 @@ int fail_dictionary(int code, const char* cannot_read_message)
     else {
         out_text("Insufficient memory");
         out_text("\r\n");
+    }
+    if (failure != nullptr) {
+        failure->file = file;
+        failure->cause = code == FILE_CANNOT_READ ? DICTIONARIES_FAILED
+            : code == FILE_TOO_LARGE              ? DICTIONARIES_TOO_LARGE
+                                                  : DICTIONARIES_NO_MEMORY;
     }
     return DICTIONARIES_FAILED;
 }
@@ -197,20 +208,22 @@ void drop_images(TextDictionaries& dictionaries)
 
 }
 
-int load_text_dictionaries(TextDictionaries& dictionaries)
+int load_text_dictionaries(TextDictionaries& dictionaries, DictionaryFailure* failure)
 {
+    FileFailure unasked;
+    FileFailure& why = failure != nullptr ? failure->failure : unasked;
     int code = read_dictionary_file(
-        "TXTTOK.DAT", TOKEN_FILE_LIMIT, dictionaries.token_data, dictionaries.token_size);
+        "TXTTOK.DAT", TOKEN_FILE_LIMIT, dictionaries.token_data, dictionaries.token_size, why);
     if (code != FILE_READ)
-        return fail_dictionary(code, "Cannot read TXTTOK.DAT\r\n");
+        return fail_dictionary(code, "TXTTOK.DAT", "Cannot read TXTTOK.DAT\r\n", failure);
     if (!index_token_strings(dictionaries))
-        return fail_dictionary(FILE_NO_MEMORY, "");
+        return fail_dictionary(FILE_NO_MEMORY, "TXTTOK.DAT", "", failure);
     code = read_dictionary_file(
-        "TXTWRD.DAT", WORD_FILE_LIMIT, dictionaries.word_data, dictionaries.word_size);
+        "TXTWRD.DAT", WORD_FILE_LIMIT, dictionaries.word_data, dictionaries.word_size, why);
     if (code != FILE_READ)
-        return fail_dictionary(code, "Cannot read TXTWRD.DAT\r\n");
+        return fail_dictionary(code, "TXTWRD.DAT", "Cannot read TXTWRD.DAT\r\n", failure);
     if (!index_words(dictionaries))
-        return fail_dictionary(FILE_NO_MEMORY, "");
+        return fail_dictionary(FILE_NO_MEMORY, "TXTWRD.DAT", "", failure);
     return DICTIONARIES_LOADED;
 }
 

@@ -6,6 +6,7 @@
 // text; the codes above name words of TXTWRD.DAT.
 #pragma once
 
+#include "files.h"
 #include "text_buffer.h"
 
 #include <cstddef>
@@ -87,9 +88,18 @@ constexpr int DICTIONARIES_FAILED = 1; // the message is written: the program ca
 constexpr int DICTIONARIES_TOO_LARGE = 2;
 constexpr int DICTIONARIES_NO_MEMORY = 3;
 
+// What stopped load_text_dictionaries: the file, the cause (DICTIONARIES_FAILED for a file that
+// could not be read, DICTIONARIES_TOO_LARGE or DICTIONARIES_NO_MEMORY) and, for a file that could
+// not be read, why.
+struct DictionaryFailure {
+    const char* file = nullptr;
+    int cause = DICTIONARIES_LOADED;
+    FileFailure failure;
+};
+
 // Loads TXTTOK.DAT and TXTWRD.DAT of the current directory: DICTIONARIES_LOADED, or
-// DICTIONARIES_FAILED after the message.
-int load_text_dictionaries(TextDictionaries& dictionaries);
+// DICTIONARIES_FAILED after the message on the screen, with what stopped it in `failure`.
+int load_text_dictionaries(TextDictionaries& dictionaries, DictionaryFailure* failure = nullptr);
 
 // Takes file images of TXTTOK.DAT and TXTWRD.DAT as the dictionaries, replacing any loaded before;
 // the action table stays as it is.

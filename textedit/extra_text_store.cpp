@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <new>
 
 namespace {
@@ -34,6 +35,16 @@ void append_record(std::vector<std::uint8_t>& bytes, std::int16_t number, std::s
     bytes.insert(bytes.end(), head, head + RECORD_HEAD_SIZE);
     bytes.insert(bytes.end(), text.begin(), text.end());
     bytes.push_back(0);
+}
+
+// The current folder for a message, cut from its start to at most `room` characters.
+std::string shown_folder(std::size_t room)
+{
+    const std::string folder = current_folder();
+    constexpr std::string_view CUT = "...";
+    if (folder.size() <= room || room <= CUT.size())
+        return folder;
+    return std::string(CUT) + folder.substr(folder.size() - (room - CUT.size()));
 }
 
 }
@@ -134,7 +145,7 @@ std::int16_t ExtraTextStore::read_records(std::FILE* file)
 std::int16_t ExtraTextStore::load()
 {
     StreamHandle file;
-    const FileOpen opened = open_regular_stream(file_path(), FileAccess::read, file);
+    const FileOpen opened = open_regular_stream(file_path(), FileAccess::read, file, &failed);
     if (opened == FileOpen::missing)
         return LOAD_CANNOT_OPEN;
     if (opened == FileOpen::refused) {
@@ -201,25 +212,63 @@ void ExtraTextStore::editor_closed()
 
 bool ExtraTextStore::has_unsaved_edits() const { return file_image(true) != clean_image; }
 
+std::string ExtraTextStore::next_backup()
+{
+    for (const char* extension : BACKUP_EXTENSIONS) {
+        const std::string path = sibling_path(extension);
+        if (!path_exists(path))
+            return path;
+    }
+    return {};
+}
+
+// The first free backup name takes the damaged file; one that another program takes meanwhile
+// passes to the next.
+std::int16_t ExtraTextStore::keep_damaged_file(const FileIdentity& now)
+{
+    for (const char* extension : BACKUP_EXTENSIONS) {
+        backup_path = sibling_path(extension);
+        const int kept = keep_backup(file_path(), backup_path, &failed);
+        if (kept == BACKUP_TAKEN)
+            continue;
+        if (kept != BACKUP_KEPT)
+            return SAVE_NO_BACKUP;
+        kept_file = now;
+        return SAVE_DONE;
+    }
+    backup_path.clear();
+    failed = { FileFault::taken, 0, {} };
+    return SAVE_NO_BACKUP;
+}
+
 std::int16_t ExtraTextStore::save(bool overwrite_changed)
 {
+    backup_path.clear();
     if (file_unreadable)
         return SAVE_REFUSED;
+    failed = {};
     FileReplacement replacement;
-    if (replacement.begin(file_path()) != REPLACE_DONE)
+    if (replacement.begin(file_path()) != REPLACE_DONE) {
+        failed = replacement.failure();
         return SAVE_FAILED;
+    }
     // Looked at under the replacement's lock, so that no other editor's save comes in between.
     const FileIdentity now = identify_file(file_path());
     if (!overwrite_changed && !same_identity(now, loaded_file))
         return SAVE_CHANGED_ELSEWHERE;
-    if (load_damaged && now.present && !keep_backup(file_path(), sibling_path(BACKUP_EXTENSION)))
-        return SAVE_FAILED;
+    // A save that failed after the backup was kept does not keep the same file again.
+    if (load_damaged && now.present && !same_identity(now, kept_file)) {
+        const std::int16_t kept = keep_damaged_file(now);
+        if (kept != SAVE_DONE)
+            return kept;
+    }
     const std::vector<std::uint8_t> bytes = file_image(false);
-    if (!replacement.write(bytes.data(), bytes.size()))
-        return SAVE_FAILED;
     FileIdentity written;
-    if (replacement.commit(&written) != REPLACE_DONE)
+    if (!replacement.write(bytes.data(), bytes.size())
+        || replacement.commit(&written) != REPLACE_DONE) {
+        failed = replacement.failure();
         return SAVE_FAILED;
+    }
     load_damaged = false;
     loaded_file = written;
     clean_image = bytes;
@@ -233,23 +282,46 @@ std::int16_t ExtraTextStore::save_recovery(std::string& written)
     bool begun = false;
     for (const char* extension : RECOVERY_EXTENSIONS) {
         const std::string path = sibling_path(extension);
-        std::error_code unknown;
-        if (std::filesystem::exists(std::filesystem::symlink_status(path, unknown)))
+        if (path_exists(path))
             continue;
         if (begun)
             replacement.retarget(path);
         else if (replacement.begin(path) != REPLACE_DONE
-            || !replacement.write(bytes.data(), bytes.size()))
+            || !replacement.write(bytes.data(), bytes.size())) {
+            recovery_failed = replacement.failure();
             return SAVE_FAILED;
+        }
         begun = true;
         // Another program may take the name first; the next one is tried then.
         const int result = replacement.commit_new();
         if (result == REPLACE_EXISTS)
             continue;
-        if (result != REPLACE_DONE)
+        if (result != REPLACE_DONE) {
+            recovery_failed = replacement.failure();
             return SAVE_FAILED;
+        }
         written = path;
         return SAVE_DONE;
     }
+    recovery_failed = { FileFault::taken, 0, {} };
     return SAVE_FAILED;
+}
+
+std::string store_problem(ExtraTextStore& store, std::int16_t result, std::size_t folder_room)
+{
+    const FileFailure& failure = store.failure();
+    const std::string where = store.file() + " in " + shown_folder(folder_room);
+    if (failure.fault == FileFault::in_use)
+        return where + " is in use by another program";
+    if (result == SAVE_NO_BACKUP && store.backup().empty()) {
+        const std::string stem = std::filesystem::path(store.file()).stem().string();
+        return "cannot keep the damaged " + where + ": " + stem + BACKUP_EXTENSIONS[0] + " and "
+            + stem + BACKUP_EXTENSIONS[1] + " to " + stem
+            + BACKUP_EXTENSIONS[std::size(BACKUP_EXTENSIONS) - 1] + " are all taken";
+    }
+    if (result == SAVE_NO_BACKUP)
+        return "cannot keep the damaged " + where + " as " + store.backup() + ": "
+            + failure_text(failure);
+    const char* verb = result == SAVE_REFUSED ? "cannot read " : "cannot write ";
+    return verb + where + ": " + failure_text(failure);
 }

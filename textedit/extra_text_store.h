@@ -29,10 +29,12 @@ constexpr std::int16_t SAVE_FAILED = 1; // nothing was replaced
 constexpr std::int16_t SAVE_CHANGED_ELSEWHERE
     = 2; // another program changed the file since it was read
 constexpr std::int16_t SAVE_REFUSED = 3; // the file could not be read, so it is never replaced
+constexpr std::int16_t SAVE_NO_BACKUP = 4; // the damaged file could not be kept: nothing replaced
 
-// The names the store's other files take from its file's name: the old file of a damaged load,
-// and the recovery files, tried in this order.
-constexpr const char* BACKUP_EXTENSION = ".BAK";
+// The names the store's other files take from its file's name, each tried in this order: the
+// backups of the old file of a damaged load, and the recovery files. Neither ever replaces one.
+constexpr const char* BACKUP_EXTENSIONS[]
+    = { ".BAK", ".BK1", ".BK2", ".BK3", ".BK4", ".BK5", ".BK6", ".BK7", ".BK8", ".BK9" };
 constexpr const char* RECOVERY_EXTENSIONS[]
     = { ".SAV", ".SA1", ".SA2", ".SA3", ".SA4", ".SA5", ".SA6", ".SA7", ".SA8", ".SA9" };
 
@@ -51,7 +53,8 @@ public:
     // Writes every slot that holds a text, in slot order, then the records of unknown numbers as
     // they were found, to a new file that then replaces the old one; on failure the old file is
     // left as it was. A file that another program changed since the load is not overwritten
-    // unless `overwrite_changed`; after a damaged load the old file is first kept as the backup.
+    // unless `overwrite_changed`; after a damaged load the old file is first kept under the first
+    // free backup name, once.
     std::int16_t save(bool overwrite_changed = false);
     // Writes what save would write, the text open in the line editor included, to the first free
     // recovery file beside the file; never replaces one. `written` gets its name.
@@ -59,6 +62,19 @@ public:
 
     // True when the file was there but could not be read: it will not be replaced.
     bool unreadable() const { return file_unreadable; }
+    // True when the load stopped at damage and the old file is not yet kept as a backup.
+    bool backup_due() const { return load_damaged; }
+    // Why the last load or save that failed did (the load's stays while the file is unreadable).
+    const FileFailure& failure() const { return failed; }
+    // Why the last save_recovery that failed did.
+    const FileFailure& recovery_failure() const { return recovery_failed; }
+    // The file as the messages name it: its name as found, in the current folder.
+    const std::string& file() { return file_path(); }
+    // The backup that the next save would keep the damaged file as, "" when every name is taken.
+    std::string next_backup();
+    // The backup that the last save kept, or that a SAVE_NO_BACKUP failed to write ("" when every
+    // name was taken then); "" when the save needed none.
+    const std::string& backup() const { return backup_path; }
     // True when the texts (the one open in the line editor included) differ from the file's as
     // last loaded or saved.
     bool has_unsaved_edits() const;
@@ -94,6 +110,10 @@ private:
     std::vector<std::string> unknown_records; // whole records, in the order found
     bool file_unreadable = false;
     bool load_damaged = false; // until the next save has kept the old file as the backup
+    FileIdentity kept_file; // the damaged file as a backup of it was kept
+    std::string backup_path;
+    FileFailure failed;
+    FileFailure recovery_failed;
     FileIdentity loaded_file; // the file as the load or the last save left it
     std::vector<std::uint8_t> clean_image; // what the file holds, as the store would write it
     int open_slot = NO_TEXT_ITEM; // the slot open in the line editor
@@ -108,4 +128,11 @@ private:
     std::string sibling_path(const char* extension);
     std::vector<std::uint8_t> file_image(bool with_open_text) const;
     std::int16_t read_records(std::FILE* file);
+    std::int16_t keep_damaged_file(const FileIdentity& now);
 };
+
+// What a message says of a failed save of the store (SAVE_REFUSED also for the load that found
+// the file unreadable), without the program's name: which file, in which folder (one longer than
+// `folder_room` characters cut from its start), and why, as in "cannot write XTRATEXT.DAT in
+// /games/zova: Permission denied".
+std::string store_problem(ExtraTextStore& store, std::int16_t result, std::size_t folder_room);

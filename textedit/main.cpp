@@ -7,8 +7,10 @@
 #include "start_up.h"
 #include "text_transfer.h"
 
+#include <cstdio>
 #include <iterator>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -50,7 +52,12 @@ int run_textedit(int argc, char** argv)
     if (option_given(command_line, IMPORT_OPTION, &file))
         return import_texts(store, dictionaries, file);
     start_console("textedit");
-    return end_console(run_editor(store, dictionaries));
+    std::string start_problem;
+    const int status = end_console(run_editor(store, dictionaries, &start_problem));
+    // After the last screen, so that it stands below it on a terminal.
+    if (!start_problem.empty())
+        std::fprintf(stderr, "textedit: %s\n", start_problem.c_str());
+    return status;
 }
 
 }

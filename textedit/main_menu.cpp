@@ -5,12 +5,16 @@
 #include "chooser.h"
 #include "console.h"
 #include "extra_text_store.h"
+#include "files.h"
 #include "league_settings.h"
 #include "screen_helpers.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -18,11 +22,83 @@ constexpr int CODING_VIEW_KEY = '~';
 constexpr int EXIT_SAVED = 0;
 constexpr int EXIT_NOT_SAVED = 1; // XTRATEXT.DAT could not be read, so it was left as it was
 constexpr const char* UNREADABLE_NOTICE = "XTRATEXT.DAT cannot be read; it will not be replaced.";
+constexpr const char* IN_USE_NOTICE
+    = "XTRATEXT.DAT is in use by another program; it will not be replaced.";
+constexpr int NOTICE_ROW = 20;
+constexpr const char* PRESS_A_KEY = " Press a key.";
+// The shortest that a folder is cut to for the screen, whatever else the line holds.
+constexpr std::size_t SHORTEST_FOLDER = 12;
 
 void write_at(int row, int column, const std::string& text)
 {
     set_text_position(row, column);
     out_text(text);
+}
+
+void write_centred(int row, const std::string& text)
+{
+    const std::size_t columns = SCREEN_COLUMNS;
+    write_at(
+        row, text.size() < columns ? static_cast<int>((columns - text.size()) / 2) + 1 : 1, text);
+}
+
+// A message starts with a capital letter on the screen.
+std::string sentence(std::string text)
+{
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
+// Lines broken at blanks to fit the screen's width, as CR LF. A line of the whole width would
+// move the cursor to the next row by itself, before the line break.
+std::string wrapped(const std::string& text)
+{
+    const std::size_t width = SCREEN_COLUMNS - 1;
+    std::string lines;
+    std::size_t start = 0;
+    while (text.size() - start > width) {
+        std::size_t blank = text.rfind(' ', start + width);
+        if (blank == std::string::npos || blank <= start)
+            blank = start + width;
+        lines.append(text, start, blank - start);
+        lines += "\r\n";
+        start = text[blank] == ' ' ? blank + 1 : blank;
+    }
+    return lines + text.substr(start);
+}
+
+// The store's problem in at most `width` characters where the folder can be cut that far.
+std::string fitted_problem(ExtraTextStore& store, std::int16_t result, std::size_t width)
+{
+    const std::string whole = store_problem(store, result, std::string::npos);
+    if (whole.size() <= width)
+        return sentence(whole);
+    const std::size_t others = whole.size() - current_folder().size();
+    const std::size_t room = others + SHORTEST_FOLDER < width ? width - others : SHORTEST_FOLDER;
+    return sentence(store_problem(store, result, room));
+}
+
+// Below the menu: why XTRATEXT.DAT cannot be read, and what the save does with a damaged one.
+void draw_notices(ExtraTextStore& store)
+{
+    int row = NOTICE_ROW;
+    if (store.unreadable() && store.failure().fault == FileFault::in_use) {
+        write_centred(row++, IN_USE_NOTICE);
+    } else if (store.unreadable()) {
+        write_centred(row++, UNREADABLE_NOTICE);
+        write_centred(row++, fitted_problem(store, SAVE_REFUSED, SCREEN_COLUMNS - 1) + ".");
+    }
+    if (!store.backup_due())
+        return;
+    const std::string backup = store.next_backup();
+    const std::string stem = std::filesystem::path(store.file()).stem().string();
+    if (backup.empty())
+        write_centred(row,
+            store.file() + " is damaged, and " + stem + BACKUP_EXTENSIONS[0] + " to " + stem
+                + BACKUP_EXTENSIONS[std::size(BACKUP_EXTENSIONS) - 1] + " are all taken.");
+    else
+        write_centred(row, store.file() + " is damaged; leaving keeps it whole as " + backup + ".");
 }
 
 // A row of the title box: its left edge, the inside of 38 characters and its right edge.
@@ -42,7 +118,7 @@ std::string centred(std::size_t before, const char* title, std::size_t after)
     return inside;
 }
 
-void draw_main_menu(const ExtraTextStore& store)
+void draw_main_menu(ExtraTextStore& store)
 {
     clear_screen_in_colours(league_settings().text_color, league_settings().background_color);
     const std::string rule(38, '\xC4');
@@ -55,8 +131,7 @@ void draw_main_menu(const ExtraTextStore& store)
     write_at(11, 24, "2. Hits");
     write_at(13, 24, "3. Fights");
     write_at(15, 24, "0. Exit");
-    if (store.unreadable())
-        write_at(20, 14, UNREADABLE_NOTICE);
+    draw_notices(store);
     write_at(17, 24, "Press the letter of your choice:");
 }
 
@@ -110,13 +185,33 @@ bool confirm_overwrite()
 // How leaving the menu ended: the exit status, or nothing when the menu comes back.
 using LeftWith = std::optional<int>;
 
+// Why no recovery file could be written.
+std::string recovery_problem(const ExtraTextStore& store)
+{
+    if (store.recovery_failure().fault == FileFault::taken)
+        return "XTRATEXT.SAV and XTRATEXT.SA1 to XTRATEXT.SA9 are all taken";
+    return failure_text(store.recovery_failure());
+}
+
+// The menu's last screen says which backup the save kept.
+void announce_backup(ExtraTextStore& store)
+{
+    if (store.backup().empty())
+        return;
+    write_at(NOTICE_ROW, 1, std::string(SCREEN_COLUMNS - 1, ' '));
+    write_centred(
+        NOTICE_ROW, "The damaged " + store.file() + " is kept as " + store.backup() + ".");
+}
+
 // A file that could not be read is left alone; the texts of the run go to a recovery file.
 LeftWith leave_unreadable(ExtraTextStore& store)
 {
     if (store.has_unsaved_edits()) {
         std::string written;
         if (store.save_recovery(written) != SAVE_DONE) {
-            write_standard_output("\r\nCannot write XTRATEXT.SAV. Press a key.");
+            write_standard_output("\r\n"
+                + wrapped(
+                    "Cannot write XTRATEXT.SAV: " + recovery_problem(store) + "." + PRESS_A_KEY));
             wait_key();
             return std::nullopt;
         }
@@ -135,9 +230,13 @@ LeftWith leave(ExtraTextStore& store)
             return std::nullopt;
         result = store.save(true);
     }
-    if (result == SAVE_DONE)
+    if (result == SAVE_DONE) {
+        announce_backup(store);
         return EXIT_SAVED;
-    write_standard_output("\r\nCannot write XTRATEXT.DAT. Press a key.");
+    }
+    const std::size_t width = 2 * SCREEN_COLUMNS - std::string_view(PRESS_A_KEY).size() - 2;
+    write_standard_output(
+        "\r\n" + wrapped(fitted_problem(store, result, width) + "." + PRESS_A_KEY));
     wait_key();
     return std::nullopt;
 }
@@ -152,7 +251,8 @@ void keep_unsaved_edits(ExtraTextStore& store)
     if (store.save_recovery(written) == SAVE_DONE)
         std::fprintf(stderr, "textedit: the texts not yet saved are in %s\n", written.c_str());
     else
-        std::fprintf(stderr, "textedit: the texts not yet saved could not be written\n");
+        std::fprintf(stderr, "textedit: the texts not yet saved could not be written: %s\n",
+            recovery_problem(store).c_str());
 }
 
 }

@@ -3,14 +3,37 @@
 
 #include "dictionaries.h"
 #include "extra_text_store.h"
+#include "files.h"
 #include "league_settings.h"
 #include "main_menu.h"
 
-int load_game_texts(
-    ExtraTextStore& store, TextDictionaries& dictionaries, std::int16_t& load_result)
+namespace {
+
+// The screen keeps the DOS program's words; a script reads this line, which says where and why.
+std::string dictionaries_problem(const DictionaryFailure& failure)
 {
-    if (load_text_dictionaries(dictionaries) != DICTIONARIES_LOADED)
+    const std::string where = std::string(failure.file) + " in " + current_folder();
+    constexpr const char* ADVICE = "; run textedit in the game's folder";
+    if (failure.cause == DICTIONARIES_NO_MEMORY)
+        return std::string("not enough memory for the dictionary ") + failure.file;
+    if (failure.cause == DICTIONARIES_TOO_LARGE)
+        return where + " is too large to be the game's dictionary" + ADVICE;
+    std::string why = failure_text(failure.failure);
+    if (why.empty())
+        why = "it ended before its size";
+    return "cannot read " + where + ": " + why + ADVICE;
+}
+
+}
+
+int load_game_texts(ExtraTextStore& store, TextDictionaries& dictionaries,
+    std::int16_t& load_result, std::string& problem)
+{
+    DictionaryFailure failure;
+    if (load_text_dictionaries(dictionaries, &failure) != DICTIONARIES_LOADED) {
+        problem = dictionaries_problem(failure);
         return EXIT_NO_DICTIONARIES;
+    }
     std::uint16_t action_count = 0;
     load_record_table("ACTION.DAT", action_count, ACTION_RECORD_COUNT, ACTION_RECORD_SIZE,
         dictionaries.action_table);
@@ -18,11 +41,15 @@ int load_game_texts(
     return 0;
 }
 
-int run_editor(ExtraTextStore& store, TextDictionaries& dictionaries)
+int run_editor(ExtraTextStore& store, TextDictionaries& dictionaries, std::string* problem)
 {
     load_league_settings();
     std::int16_t load_result = LOAD_DONE;
-    if (load_game_texts(store, dictionaries, load_result) != 0)
+    std::string found;
+    if (load_game_texts(store, dictionaries, load_result, found) != 0) {
+        if (problem != nullptr)
+            *problem = found;
         return EXIT_NO_DICTIONARIES;
+    }
     return run_main_menu(store, dictionaries);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class ExtraTextStore;
 struct TextDictionaries;
@@ -11,10 +12,14 @@ constexpr int EXIT_NO_DICTIONARIES = 1;
 
 // Loads the dictionaries, the action table and the store's texts from the current directory, as
 // the editor does: 0, or EXIT_NO_DICTIONARIES after the dictionaries' message (written on the
-// screen) and before anything else is read. `load_result` gets the store's load result.
-int load_game_texts(
-    ExtraTextStore& store, TextDictionaries& dictionaries, std::int16_t& load_result);
+// screen) and before anything else is read; `problem` then gets the line for standard error
+// ("cannot read TXTTOK.DAT in /games/zova: No such file or directory; run textedit in the game's
+// folder"). `load_result` gets the store's load result.
+int load_game_texts(ExtraTextStore& store, TextDictionaries& dictionaries,
+    std::int16_t& load_result, std::string& problem);
 
 // Loads the league colours and the game texts, then runs the main menu until the user leaves;
-// returns the exit status.
-int run_editor(ExtraTextStore& store, TextDictionaries& dictionaries);
+// returns the exit status. When the dictionaries cannot be loaded, `problem` (when given) gets
+// the line for standard error, which is written once the console has ended.
+int run_editor(
+    ExtraTextStore& store, TextDictionaries& dictionaries, std::string* problem = nullptr);

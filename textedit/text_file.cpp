@@ -13,13 +13,20 @@
 
 namespace {
 
-constexpr const char* FILE_HEADING
-    = "# The texts of textedit. NUMBER \"TEXT\" gives an item your own text, NUMBER game the\n"
-      "# game's own. TEXT is everything between the first and the last double quote of its "
-      "line.\n"
-      "# Items left out keep what they have. Lines beginning with # are comments.\n";
+// The mark alone on the first line, so that the first line tells an export from any other file.
+constexpr const char* FILE_HEADING_AFTER_MARK
+    = "\n# NUMBER \"TEXT\" gives an item your own text, NUMBER game the game's own. TEXT is "
+      "everything\n# between the first and the last double quote of its line. Items left out keep "
+      "what they have.\n# Lines beginning with # are comments.\n";
 constexpr const char* GAME_TEXT_MARK = "game";
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+// What an item's lines take beside its game text and its own: the headings, the notes, the number.
+constexpr std::size_t LONGEST_ITEM_HEADINGS = 1024;
+// Every character of code page 437 takes at most 3 bytes in UTF-8.
+static_assert(
+    TEXT_ITEM_COUNT * (LONGEST_ITEM_HEADINGS + 3 * (TEXT_WORK_BUFFER_SIZE + LONGEST_STORED_TEXT))
+        < LONGEST_TEXT_FILE,
+    "every file that write_text_file writes can be read back");
 // Far above any text number, so that a long run of digits still reads as a number of no item.
 constexpr int NUMBER_CAP = 99999;
 
@@ -50,6 +57,39 @@ void append_quoted(std::string& out, std::string_view cp437)
     out += '"';
 }
 
+// An item's line: its number, and its text or the mark of the game's own.
+void append_item_line(std::string& file, std::int16_t number, const char* text)
+{
+    file += std::to_string(number);
+    file += ' ';
+    if (text != nullptr)
+        append_quoted(file, text);
+    else
+        file += GAME_TEXT_MARK;
+    file += '\n';
+}
+
+bool is_control_code(char byte) { return static_cast<std::uint8_t>(byte) < 32; }
+
+// A text with control codes as comments, which an import passes over, so that it keeps the text.
+void append_kept_text(std::string& file, std::int16_t number, const char* text)
+{
+    file += "# The text of " + std::to_string(number) + " holds control codes (";
+    bool found[32] = {};
+    for (const char* byte = text; *byte != '\0'; ++byte)
+        if (is_control_code(*byte))
+            found[static_cast<std::uint8_t>(*byte)] = true;
+    const char* separator = "";
+    for (int code = 1; code < 32; ++code) {
+        if (!found[code])
+            continue;
+        file += separator + std::to_string(code);
+        separator = ", ";
+    }
+    file += "), which the game cannot use;\n# an import leaves it as it is:\n# ";
+    append_item_line(file, number, text);
+}
+
 void append_item(
     std::string& file, const ExtraTextStore& store, const TextDictionaries& dictionaries, int slot)
 {
@@ -71,13 +111,11 @@ void append_item(
         file += heading;
         return;
     }
-    file += std::to_string(item.number);
-    file += ' ';
-    if (const char* text = store.text(slot))
-        append_quoted(file, text);
+    const char* text = store.text(slot);
+    if (text != nullptr && !can_stand_as_text(text))
+        append_kept_text(file, item.number, text);
     else
-        file += GAME_TEXT_MARK;
-    file += '\n';
+        append_item_line(file, item.number, text);
 }
 
 bool is_blank(char character) { return character == ' ' || character == '\t'; }
@@ -174,7 +212,11 @@ struct Reader {
 
 void fault(Reader& reader, int line, std::string message)
 {
-    reader.contents.errors.push_back({ line, std::move(message) });
+    TextFileContents& contents = reader.contents;
+    if (contents.errors.size() < MOST_KEPT_ERRORS)
+        contents.errors.push_back({ line, std::move(message) });
+    else
+        ++contents.more_errors;
 }
 
 std::string_view leading_digits(std::string_view line)
@@ -233,9 +275,27 @@ void read_item_line(Reader& reader, std::string_view line, int line_number)
 
 }
 
+bool starts_as_text_file(std::string_view start)
+{
+    if (start.starts_with(BYTE_ORDER_MARK))
+        start.remove_prefix(BYTE_ORDER_MARK.size());
+    if (!start.starts_with(TEXT_FILE_MARK))
+        return false;
+    start.remove_prefix(TEXT_FILE_MARK.size());
+    // Exports of version 1.0 went on after the mark on its line, with a blank.
+    return start.empty() || start.starts_with('\n') || start == "\r" || start.starts_with("\r\n")
+        || start.starts_with(' ');
+}
+
+bool can_stand_as_text(std::string_view text)
+{
+    return std::none_of(text.begin(), text.end(), is_control_code);
+}
+
 std::string write_text_file(const ExtraTextStore& store, const TextDictionaries& dictionaries)
 {
-    std::string file = FILE_HEADING;
+    std::string file(TEXT_FILE_MARK);
+    file += FILE_HEADING_AFTER_MARK;
     for (int slot = 0; slot < TEXT_ITEM_COUNT; ++slot)
         append_item(file, store, dictionaries, slot);
     return file;

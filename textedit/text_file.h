@@ -1,6 +1,7 @@
 // The extra texts as a plain UTF-8 file that a person edits in any editor and that diffs well.
-// Every catalogue item stands in it in catalogue order: two comment lines that name the item and
-// show the game's own text for reference, then one line with its number and what it shows.
+// Its first line is the mark `# The texts of textedit.`, by which an export is told from any other
+// file. Every catalogue item stands in it in catalogue order: two comment lines that name the item
+// and show the game's own text for reference, then one line with its number and what it shows.
 //
 //   # 86, goals: 1st line of goal scoring
 //   # game: "<pwp> fires it past <dg> and scores!"
@@ -17,6 +18,9 @@
 // - A line whose first character other than blanks is '#' is a comment; blank lines are passed
 //   over, and so are blanks and tabs before the number and at the end of a line.
 // - Characters are those of code page 437 (é, ½, ─, ...) but for its control codes below 32.
+// - A text that holds a control code (written by another tool) is no text that the game can use,
+//   and no line could give it back: it stands as a comment, its control codes as their glyphs,
+//   and so an import leaves it as it is.
 // - An item that the file leaves out keeps what it has. The second item numbered 964 stands as
 //   comments only: the text of 964 is always the first one's.
 // - A byte-order mark at the start and CR LF line ends read the same as without.
@@ -34,6 +38,23 @@ struct TextDictionaries;
 // zero.
 constexpr std::size_t LONGEST_STORED_TEXT = 65534;
 
+// The first line of every file that write_text_file writes.
+constexpr std::string_view TEXT_FILE_MARK = "# The texts of textedit.";
+// As many bytes as starts_as_text_file needs: a byte-order mark, the mark and a CR LF.
+constexpr std::size_t TEXT_FILE_START_SIZE = 3 + TEXT_FILE_MARK.size() + 2;
+// True when the first bytes of a file (TEXT_FILE_START_SIZE of them, or all of a shorter file)
+// hold the mark as the first line, after a byte-order mark or none, ended by LF, CR LF or the end,
+// or followed by a blank as in the exports of version 1.0.
+bool starts_as_text_file(std::string_view start);
+
+// The largest file that is read, far above the longest file that write_text_file writes.
+constexpr std::size_t LONGEST_TEXT_FILE = 16 * 1024 * 1024;
+// The errors that read_text_file keeps; the others are only counted.
+constexpr std::size_t MOST_KEPT_ERRORS = 20;
+
+// False for a text that holds a control code: the file shows it as a comment only.
+bool can_stand_as_text(std::string_view text);
+
 // The file of every catalogue item: the store's texts, and the game's own from the dictionaries.
 std::string write_text_file(const ExtraTextStore& store, const TextDictionaries& dictionaries);
 
@@ -50,7 +71,9 @@ struct TextFileError {
 
 struct TextFileContents {
     std::vector<TextFileItem> items; // in the order of the file
-    std::vector<TextFileError> errors; // one for each line at fault, in the order of the file
+    // One for each line at fault, in the order of the file, up to MOST_KEPT_ERRORS of them.
+    std::vector<TextFileError> errors;
+    std::size_t more_errors = 0; // the lines at fault beyond those kept
 };
 
 // Reads a file in the form that write_text_file writes; the items are to be used only when there

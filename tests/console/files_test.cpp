@@ -47,22 +47,33 @@ TEST(OpenRegularFile, OpensOnlyRegularFilesAndLinksToThem)
     struct Case {
         const char* name;
         FileOpen want;
+        const char* want_why; // what failure_text says of the failure
     };
     const Case cases[] = {
-        { "file", FileOpen::opened },
-        { "link", FileOpen::opened },
-        { "missing", FileOpen::missing },
-        { "dangling", FileOpen::missing },
-        { "folder", FileOpen::refused },
+        { "file", FileOpen::opened, "" },
+        { "link", FileOpen::opened, "" },
+        { "missing", FileOpen::missing, "No such file or directory" },
+        { "dangling", FileOpen::missing, "No such file or directory" },
+        { "missing/file", FileOpen::missing, "No such file or directory" },
+        { "file/file", FileOpen::missing, "Not a directory" },
+        { "folder", FileOpen::refused, "Is a directory" },
         // An ordinary open of a FIFO without a writer waits for ever.
-        { "fifo", FileOpen::refused },
+        { "fifo", FileOpen::refused, "not a regular file" },
     };
     for (const Case& c : cases)
         for (FileAccess access : { FileAccess::read, FileAccess::read_write }) {
             FileHandle file;
-            EXPECT_EQ(open_regular_file((folder / c.name).string(), access, file), c.want)
+            FileFailure failure;
+            EXPECT_EQ(open_regular_file((folder / c.name).string(), access, file, &failure), c.want)
                 << c.name;
             EXPECT_EQ(static_cast<bool>(file), c.want == FileOpen::opened) << c.name;
+            EXPECT_EQ(failure_text(failure), c.want_why) << c.name;
+            StreamHandle stream;
+            failure = {};
+            EXPECT_EQ(
+                open_regular_stream((folder / c.name).string(), access, stream, &failure), c.want)
+                << c.name;
+            EXPECT_EQ(failure_text(failure), c.want_why) << c.name;
         }
 }
 
@@ -97,6 +108,76 @@ TEST(FileReplacement, TakesOverALeftoverButNotAReplacementUnderWay)
     EXPECT_EQ(read_file(path), "old");
     ASSERT_EQ(replace_with(path, "new"), REPLACE_DONE);
     EXPECT_EQ(read_file(path), "new");
+}
+
+TEST(FileReplacement, NamesATemporaryFileThatIsNoLeftoverAndLeavesItAlone)
+{
+    struct Case {
+        const char* kind;
+        const char* want_why;
+    };
+    const Case cases[] = {
+        { "link", "file.tmp is in the way: a symbolic link" },
+        { "link to a file", "file.tmp is in the way: a symbolic link" },
+        { "folder", "file.tmp is in the way: Is a directory" },
+        { "fifo", "file.tmp is in the way: not a regular file" },
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory folder;
+        const fs::path path = folder / "file";
+        const fs::path temporary = folder / "file.tmp";
+        write_file(path, "old"s);
+        write_file(folder / "other", "other's"s);
+        if (c.kind == "link"s)
+            fs::create_symlink("nowhere", temporary);
+        else if (c.kind == "link to a file"s)
+            fs::create_symlink("other", temporary);
+        else if (c.kind == "folder"s)
+            fs::create_directory(temporary);
+        else
+            ASSERT_EQ(mkfifo(temporary.c_str(), 0600), 0);
+        const fs::file_status before = fs::symlink_status(temporary);
+        FileReplacement replacement;
+        EXPECT_EQ(replacement.begin(path.string()), REPLACE_FAILED) << c.kind;
+        EXPECT_EQ(replacement.failure().obstacle, temporary.string()) << c.kind;
+        EXPECT_EQ(failure_text(replacement.failure()),
+            temporary.parent_path().string() + "/" + c.want_why)
+            << c.kind;
+        EXPECT_EQ(fs::symlink_status(temporary).type(), before.type()) << c.kind;
+        EXPECT_EQ(read_file(folder / "other"), "other's") << c.kind;
+        EXPECT_EQ(read_file(path), "old") << c.kind;
+    }
+}
+
+TEST(FileReplacement, SaysWhyItFailed)
+{
+    ScratchDirectory folder;
+    write_file(folder / "file", "old"s);
+    fs::permissions(folder / "file", fs::perms::owner_read);
+    fs::create_directory(folder / "folder");
+    struct Case {
+        const char* name;
+        int want;
+        const char* want_why;
+    };
+    const Case cases[] = {
+        { "file", REPLACE_READ_ONLY, "Permission denied" },
+        { "folder", REPLACE_FAILED, "Is a directory" },
+        { "missing/file", REPLACE_FAILED, "No such file or directory" },
+    };
+    for (const Case& c : cases) {
+        FileReplacement replacement;
+        EXPECT_EQ(replacement.begin((folder / c.name).string()), c.want) << c.name;
+        EXPECT_EQ(failure_text(replacement.failure()), c.want_why) << c.name;
+        EXPECT_EQ(replacement.commit(), REPLACE_FAILED) << c.name;
+        EXPECT_EQ(failure_text(replacement.failure()), c.want_why) << c.name;
+    }
+    // Another replacement under way.
+    FileReplacement under_way;
+    ASSERT_EQ(under_way.begin((folder / "new").string()), REPLACE_DONE);
+    FileReplacement second;
+    EXPECT_EQ(second.begin((folder / "new").string()), REPLACE_BUSY);
+    EXPECT_EQ(second.failure().fault, FileFault::busy);
 }
 
 TEST(FileReplacement, KeepsTheModeAndRefusesAFileWithoutWriteBits)
@@ -145,14 +226,49 @@ TEST(FileReplacement, CommitNewNeverReplacesAFile)
     EXPECT_EQ(names_in(folder.path()), (std::vector<std::string> { "free", "taken" }));
 }
 
-TEST(KeepBackup, KeepsTheFileWholeAndReplacesAnOlderBackup)
+TEST(KeepBackup, KeepsTheFileWholeAndNeverReplacesAnOlderBackup)
 {
-    ScratchDirectory folder;
-    write_file(folder / "file", "damaged\x01"s);
-    write_file(folder / "file.bak", "older"s);
-    ASSERT_TRUE(keep_backup((folder / "file").string(), (folder / "file.bak").string()));
-    EXPECT_EQ(read_file(folder / "file.bak"), "damaged\x01"s);
-    EXPECT_EQ(read_file(folder / "file"), "damaged\x01"s);
+    // A readable file is copied; a folder stands for a file that cannot be read, which is linked
+    // (and a folder cannot be).
+    struct Case {
+        const char* name;
+        const char* backup_there; // nullptr: none, "link": a link to nothing
+        int want;
+        const char* want_why;
+    };
+    const Case cases[] = {
+        { "copied", nullptr, BACKUP_KEPT, "" },
+        { "over an older backup", "older", BACKUP_TAKEN, "a file of that name is there already" },
+        { "over a link to nothing", "link", BACKUP_TAKEN, "a file of that name is there already" },
+        { "of a folder", nullptr, BACKUP_FAILED, "Operation not permitted" },
+        { "into a missing folder", nullptr, BACKUP_FAILED, "No such file or directory" },
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory folder;
+        fs::path file = folder / "file";
+        fs::path backup = folder / "file.bak";
+        if (c.name == "of a folder"s)
+            fs::create_directory(file = folder / "folder");
+        else
+            write_file(file, "damaged\x01"s);
+        if (c.name == "into a missing folder"s)
+            backup = folder / "missing" / "file.bak";
+        if (c.backup_there != nullptr && c.backup_there == "link"s)
+            fs::create_symlink("nowhere", backup);
+        else if (c.backup_there != nullptr)
+            write_file(backup, std::string(c.backup_there));
+        const std::string before = folder_contents(folder.path());
+        FileFailure failure;
+        EXPECT_EQ(keep_backup(file.string(), backup.string(), &failure), c.want) << c.name;
+        EXPECT_EQ(failure_text(failure), c.want_why) << c.name;
+        if (c.want == BACKUP_KEPT) {
+            EXPECT_EQ(read_file(backup), "damaged\x01"s);
+            EXPECT_EQ(read_file(file), "damaged\x01"s);
+            EXPECT_EQ(names_in(folder.path()), (std::vector<std::string> { "file", "file.bak" }));
+        } else {
+            EXPECT_EQ(folder_contents(folder.path()), before) << c.name;
+        }
+    }
 }
 
 TEST(FileIdentity, NoticesAFileReplacedRewrittenCreatedOrRemoved)

@@ -7,7 +7,9 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <random>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,8 +56,10 @@ ScratchDirectory& prepared(ScratchDirectory& folder, const std::string& extra_te
     return folder;
 }
 
-// Starts textedit in the folder with the keys on its standard input.
-pid_t start_textedit(const ScratchDirectory& folder, const std::filesystem::path& keys_file)
+// Starts textedit in the folder with the keys on its standard input, and an option and its
+// argument when given.
+pid_t start_textedit(const ScratchDirectory& folder, const std::filesystem::path& keys_file,
+    const char* option = nullptr, const char* argument = nullptr)
 {
     const pid_t child = fork();
     if (child == 0) {
@@ -64,10 +68,46 @@ pid_t start_textedit(const ScratchDirectory& folder, const std::filesystem::path
         if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0
             || chdir(folder.path().c_str()) != 0)
             _exit(126);
-        execl(TEXTEDIT.c_str(), TEXTEDIT.c_str(), static_cast<char*>(nullptr));
+        execl(TEXTEDIT.c_str(), TEXTEDIT.c_str(), option, argument, static_cast<char*>(nullptr));
         _exit(127);
     }
     return child;
+}
+
+// Waits until a file of the name is created in the folder that `watch` (an inotify descriptor)
+// watches: false after ten seconds without it.
+bool wait_for_creation(int watch, const std::string& name)
+{
+    alignas(inotify_event) char events[4096];
+    for (;;) {
+        pollfd ready { watch, POLLIN, 0 };
+        if (poll(&ready, 1, 10000) <= 0)
+            return false;
+        const ssize_t got = read(watch, events, sizeof events);
+        for (ssize_t at = 0; got > 0 && at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if (event->len > 0 && name == event->name)
+                return true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
+// An XTRATEXT.DAT whose save takes long enough for a signal to come during it: the known texts
+// and a great many records of numbers that no item has, which every save writes again.
+std::string slow_to_save_texts()
+{
+    std::string file = long_extra_texts();
+    file.resize(file.size() - 2);
+    const std::string text(65000, 'u');
+    for (int record = 0; record < 400; ++record) {
+        put_u16(file, 3000);
+        put_u16(file, static_cast<unsigned>(text.size() + 1));
+        file += text;
+        file += '\0';
+    }
+    put_u16(file, 0);
+    return file;
 }
 
 int wait_for(pid_t child)
@@ -185,12 +225,55 @@ TEST(SaveFaults, ASaveThatRunsOutOfRoomKeepsTheOldFileAndSaysSo)
     const ProgramRun run = run_program("/bin/sh", folder.path(), EDIT_AND_LEAVE, { "-c", limited });
     // The failure waits for a key, and the keys have ended there.
     EXPECT_EQ(run.exit_status, 2);
-    EXPECT_NE(run.screen.find("Cannot write XTRATEXT.DAT. Press a key."), std::string::npos)
+    // The message goes on in the next row where the folder makes it long.
+    const std::string next_row = screen_row(run.screen, 19);
+    EXPECT_EQ(screen_row(run.screen, 18) + (next_row.empty() ? "" : " " + next_row),
+        "Cannot write XTRATEXT.DAT in " + std::filesystem::canonical(folder.path()).string()
+            + ": File too large. Press a key.")
         << run.screen;
     EXPECT_EQ(read_file(folder / "XTRATEXT.DAT"), old_file);
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         EXPECT_EQ(entry.path().filename().string().rfind("XTRATEXT.DAT.", 0), std::string::npos)
             << "a temporary file was left: " << entry.path();
+}
+
+TEST(SaveFaults, ASigtermDuringTheLastSaveEndsWithItsStatusOnceTheSaveIsDone)
+{
+    struct Case {
+        const char* name;
+        std::string keys;
+        const char* option;
+        const char* argument;
+    };
+    const Case cases[] = {
+        { "leaving the editor", EDIT_AND_LEAVE, nullptr, nullptr },
+        { "--import", "", "--import", "texts.txt" },
+    };
+    const std::string old_file = slow_to_save_texts();
+    for (const Case& c : cases) {
+        ScratchDirectory folder;
+        prepared(folder, old_file);
+        write_file(folder / "texts.txt", std::string("86 \"new\"\n"));
+        write_file(folder / "keys", c.keys);
+        struct stat before { };
+        ASSERT_EQ(stat((folder / "XTRATEXT.DAT").c_str(), &before), 0);
+        const int watch = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, folder.path().c_str(), IN_CREATE), 0);
+        const pid_t run = start_textedit(folder, folder / "keys", c.option, c.argument);
+        // The temporary file is there from the start of the save to its end.
+        const bool saving = wait_for_creation(watch, "XTRATEXT.DAT.tmp");
+        kill(run, SIGTERM);
+        close(watch);
+        ASSERT_TRUE(saving) << c.name;
+        EXPECT_EQ(wait_for(run), 128 + SIGTERM) << c.name;
+        // The save went to its end: a new file, no temporary file, nothing to recover.
+        struct stat status { };
+        ASSERT_EQ(stat((folder / "XTRATEXT.DAT").c_str(), &status), 0) << c.name;
+        EXPECT_NE(status.st_ino, before.st_ino) << c.name;
+        EXPECT_TRUE(temporary_files(folder).empty()) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(folder / "XTRATEXT.SAV")) << c.name;
+    }
 }
 
 TEST(UnchangedFiles, GamehonoursReadsTheGameFileWithoutTouchingIt)

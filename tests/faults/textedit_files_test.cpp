@@ -38,6 +38,28 @@ bool starts_with(const std::string& text, const std::string& start)
     return text.compare(0, start.size(), start) == 0;
 }
 
+bool ends_with(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size()
+        && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A message under the menu, which goes on in the next row when it is longer than one.
+std::string message_rows(const std::string& screen, int row)
+{
+    const std::string next = screen_row(screen, row + 1);
+    return screen_row(screen, row) + (next.empty() ? "" : " " + next);
+}
+
+// What the programs name as the folder they looked in.
+std::string folder_name(const ScratchDirectory& directory)
+{
+    return fs::canonical(directory.path()).string();
+}
+
+// An XTRATEXT.DAT whose second record is cut short by the end of the file.
+const std::string DAMAGED = record(662, "mine") + "\x56\0\x09\0rest"s;
+
 struct Folder {
     ScratchDirectory directory;
     Folder() { EXPECT_EQ(write_textedit_samples(directory.path().string()), 0); }
@@ -87,6 +109,14 @@ TEST(TextEditFiles, AFileThatCannotBeReadIsNeverReplaced)
         EXPECT_EQ(run.exit_status, 1) << kind;
         EXPECT_EQ(screen_row(run.screen, 20), UNREADABLE_NOTICE) << kind;
         EXPECT_EQ(screen_row(run.screen, 18), "") << kind;
+        // The next row says why, the folder cut to fit the row.
+        const std::string why = screen_row(run.screen, 21);
+        const char* want_why = kind == "folder"s ? ": Is a directory."
+            : kind == "fifo"s                    ? ": not a regular file."
+                                                 : ": Permission denied.";
+        EXPECT_NE(why.find("Cannot read XTRATEXT.DAT in "), std::string::npos) << why;
+        EXPECT_TRUE(ends_with(why, want_why)) << why;
+        EXPECT_LE(why.size(), 80u) << why;
 
         // The edits of the run go to the recovery file instead.
         run = folder.run(edit_662('Z') + "0", as);
@@ -190,5 +220,143 @@ TEST(TextEditFiles, ASignalToEndKeepsPendingEditsInARecoveryFile)
         EXPECT_TRUE(starts_with(kept, "\x96\x02"s)) << c.name; // 662
         EXPECT_NE(kept.find("Zdld> lines up"), std::string::npos) << c.name;
         EXPECT_NE(run.error.find(c.want_file), std::string::npos) << c.name << ": " << run.error;
+    }
+}
+
+TEST(TextEditFiles, ADamagedFileIsKeptUnderTheFirstFreeBackupName)
+{
+    Folder folder;
+    write_file(folder / "XTRATEXT.DAT", DAMAGED);
+    write_file(folder / "XTRATEXT.BAK", "older"s);
+    write_file(folder / "texts.txt", "86 \"new\"\n"s);
+
+    // The menu says what the save will do; the last screen, what it did.
+    ProgramRun run = folder.run("");
+    EXPECT_EQ(screen_row(run.screen, 20),
+        std::string(8, ' ') + "XTRATEXT.DAT is damaged; leaving keeps it whole as XTRATEXT.BK1.");
+    run = folder.run("0");
+    EXPECT_EQ(run.exit_status, 0) << run.error;
+    EXPECT_EQ(screen_row(run.screen, 20),
+        std::string(15, ' ') + "The damaged XTRATEXT.DAT is kept as XTRATEXT.BK1.");
+    EXPECT_EQ(read_file(folder / "XTRATEXT.BAK"), "older");
+    EXPECT_EQ(read_file(folder / "XTRATEXT.BK1"), DAMAGED);
+
+    // --import says it on standard error.
+    write_file(folder / "XTRATEXT.DAT", DAMAGED);
+    run = run_program(TEXTEDIT, folder.directory.path(), "", { "--import", "texts.txt" });
+    EXPECT_EQ(run.exit_status, 0) << run.error;
+    EXPECT_TRUE(
+        ends_with(run.error, "textedit: the damaged XTRATEXT.DAT is kept as XTRATEXT.BK2\n"))
+        << run.error;
+    EXPECT_EQ(read_file(folder / "XTRATEXT.BK1"), DAMAGED);
+    EXPECT_EQ(read_file(folder / "XTRATEXT.BK2"), DAMAGED);
+    EXPECT_NE(read_file(folder / "XTRATEXT.DAT").find("new"), std::string::npos);
+}
+
+TEST(TextEditFiles, ASaveThatCannotKeepTheBackupReplacesNothingAndSaysWhy)
+{
+    struct Case {
+        const char* name;
+        std::string want_why; // after "the damaged XTRATEXT.DAT in FOLDER"
+    };
+    const Case cases[] = {
+        { "every name taken", ": XTRATEXT.BAK and XTRATEXT.BK1 to XTRATEXT.BK9 are all taken" },
+        { "the backup's temporary file in the way",
+            " as XTRATEXT.BAK: XTRATEXT.BAK.tmp is in the way: Is a directory" },
+    };
+    for (const Case& c : cases) {
+        Folder folder;
+        write_file(folder / "XTRATEXT.DAT", DAMAGED);
+        write_file(folder / "texts.txt", "86 \"new\"\n"s);
+        if (c.name == "every name taken"s) {
+            write_file(folder / "XTRATEXT.BAK", "older"s);
+            for (char digit = '1'; digit <= '9'; ++digit)
+                write_file(folder / ("XTRATEXT.BK"s + digit), "older"s);
+        } else {
+            fs::create_directory(folder / "XTRATEXT.BAK.tmp");
+        }
+        const std::string before = folder_contents(folder.directory.path());
+        const std::string want = "cannot keep the damaged XTRATEXT.DAT in "
+            + folder_name(folder.directory) + c.want_why;
+
+        ProgramRun run
+            = run_program(TEXTEDIT, folder.directory.path(), "", { "--import", "texts.txt" });
+        EXPECT_EQ(run.exit_status, 1) << c.name;
+        EXPECT_TRUE(ends_with(run.error, "textedit: " + want + "; it is left as it was\n"))
+            << run.error;
+        EXPECT_EQ(folder_contents(folder.directory.path()), before) << c.name;
+
+        // The editor says it under the menu and comes back to it; the keys end there.
+        run = folder.run("0");
+        EXPECT_EQ(run.exit_status, 2) << c.name;
+        EXPECT_EQ(message_rows(run.screen, 18), "C" + want.substr(1) + ". Press a key.") << c.name;
+        EXPECT_EQ(folder_contents(folder.directory.path()), before) << c.name;
+    }
+}
+
+TEST(TextEditFiles, AFailedSaveSaysWhereAndWhy)
+{
+    struct Case {
+        const char* name;
+        std::string want_why;
+    };
+    const Case cases[] = {
+        { "read-only", "Permission denied" },
+        { "a link at the temporary name", "XTRATEXT.DAT.tmp is in the way: a symbolic link" },
+        { "a folder at the temporary name", "XTRATEXT.DAT.tmp is in the way: Is a directory" },
+    };
+    for (const Case& c : cases) {
+        Folder folder;
+        write_file(folder / "XTRATEXT.DAT", record(662, "mine") + "\0\0"s);
+        write_file(folder / "texts.txt", "86 \"new\"\n"s);
+        if (c.name == "read-only"s)
+            fs::permissions(folder / "XTRATEXT.DAT", fs::perms::owner_read);
+        else if (c.name == "a link at the temporary name"s)
+            fs::create_symlink("texts.txt", folder / "XTRATEXT.DAT.tmp");
+        else
+            fs::create_directory(folder / "XTRATEXT.DAT.tmp");
+        const std::string before = folder_contents(folder.directory.path());
+        const std::string want
+            = "cannot write XTRATEXT.DAT in " + folder_name(folder.directory) + ": " + c.want_why;
+
+        ProgramRun run
+            = run_program(TEXTEDIT, folder.directory.path(), "", { "--import", "texts.txt" });
+        EXPECT_EQ(run.exit_status, 1) << c.name;
+        EXPECT_EQ(run.error, "textedit: " + want + "; it is left as it was\n") << c.name;
+        run = folder.run(edit_662('Z') + "0");
+        EXPECT_EQ(run.exit_status, 2) << c.name;
+        EXPECT_EQ(message_rows(run.screen, 18), "C" + want.substr(1) + ". Press a key.") << c.name;
+        EXPECT_EQ(folder_contents(folder.directory.path()), before) << c.name;
+    }
+}
+
+TEST(TextEditFiles, WithoutADictionarySaysOnStandardErrorWhereItLookedAndWhy)
+{
+    struct Case {
+        const char* file;
+        const char* want_why;
+    };
+    const Case cases[] = {
+        { "TXTTOK.DAT", "No such file or directory" },
+        { "TXTWRD.DAT", "Is a directory" },
+    };
+    for (const Case& c : cases) {
+        Folder folder;
+        fs::remove(folder / c.file);
+        if (c.file == "TXTWRD.DAT"s)
+            fs::create_directory(folder / c.file);
+        const std::string want = "textedit: cannot read "s + c.file + " in "
+            + folder_name(folder.directory) + ": " + c.want_why
+            + "; run textedit in the game's folder\n";
+        // The screen keeps the DOS program's words.
+        ProgramRun run = folder.run("0");
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.screen, "Cannot read "s + c.file + "\n");
+        EXPECT_EQ(run.error, want);
+        for (const char* option : { "--export", "--import" }) {
+            run = run_program(TEXTEDIT, folder.directory.path(), "", { option, "-" });
+            EXPECT_EQ(run.exit_status, 1) << option;
+            EXPECT_EQ(run.error, want) << option;
+        }
     }
 }

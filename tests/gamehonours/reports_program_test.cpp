@@ -317,6 +317,74 @@ TEST_F(Reports, FindsTheFileByTheDialoguesPathRules)
     }
 }
 
+TEST_F(Reports, SaysWhyAFileCannotBeRead)
+{
+    std::filesystem::create_directory(folder / "season");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const Case cases[] = {
+        { { "--list", "NOSUCH.DAT" },
+            "gamehonours: NOSUCH.DAT cannot be read: No such file or directory\n" },
+        { { "--stars", "season" }, "gamehonours: season cannot be read: Is a directory\n" },
+        { { "--stars", "nowhere/G.DAT", "1" },
+            "gamehonours: nowhere/G.DAT cannot be read: No such file or directory\n" },
+        { { "--ratings", "season", "1", "--format", "json" },
+            "gamehonours: season cannot be read: Is a directory\n" },
+    };
+    for (const Case& c : cases) {
+        const ProgramRun result = run(c.arguments);
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.screen, "");
+        EXPECT_EQ(result.error, c.error);
+    }
+}
+
+TEST_F(Reports, SaysWhyTheOutputCannotBeWritten)
+{
+    for (const char* format : { "text", "json" }) {
+        const ProgramRun result = run_program("/bin/sh", folder.path(), "",
+            { "-c", GAMEHONOURS + " --stars GAMEFILE.DAT --format " + format + " > /dev/full" });
+        EXPECT_EQ(result.exit_status, 1) << format;
+        EXPECT_EQ(result.error, "gamehonours: cannot write the output: No space left on device\n");
+    }
+}
+
+TEST_F(Reports, WarnsOnceOfAFileOfNoWholeNumberOfGames)
+{
+    const std::string whole = file_of({ rated_game(), plain_game("Second game") });
+    struct Case {
+        std::size_t cut; // bytes taken off the end of the two games
+        std::string warning;
+    };
+    const Case cases[] = {
+        { 100,
+            "gamehonours: G.DAT: game 2 is cut short by the end of the file; its last 100 bytes "
+            "are missing and read as zeros\n" },
+        { RECORD_SIZE - 100,
+            "gamehonours: G.DAT: its last 100 bytes are not read: too few for a game of 19796 "
+            "bytes\n" },
+    };
+    const std::vector<std::string> reports[] = { { "--list", "G.DAT" }, { "--stars", "G.DAT" },
+        { "--stars", "G.DAT", "1" }, { "--ratings", "G.DAT", "1", "--format", "csv" } };
+    for (const Case& c : cases) {
+        for (const std::vector<std::string>& arguments : reports) {
+            SCOPED_TRACE(std::to_string(c.cut) + " " + arguments[0] + " " + arguments.back());
+            write_file(folder / "G.DAT", whole);
+            const ProgramRun before = run(arguments);
+            write_file(folder / "G.DAT", whole.substr(0, whole.size() - c.cut));
+            const ProgramRun result = run(arguments);
+            EXPECT_EQ(result.exit_status, 0);
+            EXPECT_EQ(result.error, c.warning);
+            if (c.cut == 100) {
+                EXPECT_EQ(result.screen, before.screen); // the bytes missing were zero anyway
+            }
+        }
+    }
+}
+
 TEST_F(Reports, RefusesWhatItCannotDoWithAMessageAndItsStatus)
 {
     std::filesystem::create_directory(folder / "season");

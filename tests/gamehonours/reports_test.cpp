@@ -1,5 +1,6 @@
 // The pieces of the reports that the whole program cannot show: how a FILE maps to a game path,
-// the form of a rating, and a file that fails while every game of it is rated.
+// the form of a rating, the warning for a file of no whole number of games, and a file that fails
+// while every game of it is rated.
 #include "reports.h"
 
 #include "files.h"
@@ -67,7 +68,8 @@ TEST(ReportEveryStar, KeepsTheWholeLinesWrittenBeforeTheFileFails)
         const std::string output = testing::internal::GetCapturedStdout();
         const std::string error = testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, 1);
-        EXPECT_EQ(error, "gamehonours: G.DAT: damaged file or bad file read\n");
+        EXPECT_EQ(
+            error, "gamehonours: G.DAT cannot be read: it became shorter while it was read\n");
         if (format == ReportFormat::json) {
             EXPECT_EQ(output, "");
         } else {
@@ -76,4 +78,55 @@ TEST(ReportEveryStar, KeepsTheWholeLinesWrittenBeforeTheFileFails)
         }
         write_file(folder / "G.DAT", file_of(records));
     }
+}
+
+TEST(ReportEveryStar, GivesTheSystemsReasonForAReadThatFailed)
+{
+    ScratchDirectory folder;
+    write_file(folder / "G.DAT", file_of({ plain_game("Game") }));
+    // A descriptor open for writing only: every read of it fails.
+    FileHandle file(::open((folder / "G.DAT").string().c_str(), O_WRONLY));
+    ASSERT_TRUE(file);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = report_every_star("G.DAT", file.get(), RECORD_SIZE, ReportFormat::csv);
+    const std::string output = testing::internal::GetCapturedStdout();
+    // The system's words, which differ between systems: never those for a file that shrank.
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(error.starts_with("gamehonours: G.DAT cannot be read: ")) << error;
+    EXPECT_EQ(error.find("shorter"), std::string::npos) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(output, "\"game\",\"place\",\"name\",\"team\",\"rating\"\r\n");
+}
+
+TEST(PartialGameWarning, NamesTheGameCutShortOrTheBytesNotRead)
+{
+    const std::uint64_t record = RECORD_SIZE;
+    struct Case {
+        std::uint64_t size;
+        std::string want;
+    };
+    const Case cases[] = {
+        { 0, "" },
+        { 3 * record, "" },
+        { 3 * record - 100,
+            "gamehonours: G.DAT: game 3 is cut short by the end of the file; its last 100 bytes "
+            "are missing and read as zeros" },
+        // Half a record rounds to the even count: a second game, but no third.
+        { record + record / 2,
+            "gamehonours: G.DAT: game 2 is cut short by the end of the file; its last 9898 bytes "
+            "are missing and read as zeros" },
+        { 2 * record + record / 2,
+            "gamehonours: G.DAT: its last 9898 bytes are not read: too few for a game of 19796 "
+            "bytes" },
+        { 7,
+            "gamehonours: G.DAT: its last 7 bytes are not read: too few for a game of 19796 "
+            "bytes" },
+        { 32768 * record,
+            "gamehonours: G.DAT: its last 19796 bytes are not read: a file holds at most 32767 "
+            "games" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(partial_game_warning("G.DAT", c.size), c.want) << c.size;
 }

@@ -187,7 +187,7 @@ TEST_F(RecordFileTest, ARecordFoundMissingAtTheEndIsReadOnceTheFileHoldsIt)
     EXPECT_EQ(bytes_of(buffer), "ijkl");
 }
 
-TEST_F(RecordFileTest, GetRecordCountReadsTheFirstWordAndCountsMissingBytesAsZero)
+TEST_F(RecordFileTest, GetRecordCountReadsTheFirstWordWhereverTheStreamStood)
 {
     struct Case {
         std::string bytes;
@@ -196,16 +196,45 @@ TEST_F(RecordFileTest, GetRecordCountReadsTheFirstWordAndCountsMissingBytesAsZer
     const Case cases[] = {
         { std::string("\x34\x12\x99", 3), 0x1234 },
         { std::string("\xFF\xFF", 2), -1 },
-        { std::string("\x05", 1), 5 },
-        { "", 0 },
     };
     for (const Case& c : cases) {
         open(c.bytes, "rb");
-        // Wherever the stream stood before, the count comes from byte 0.
         std::fseek(file, 0, SEEK_END);
-        EXPECT_EQ(get_record_count(file), c.want);
+        std::int16_t count = 0;
+        EXPECT_EQ(get_record_count(file, count), 0);
+        EXPECT_EQ(count, c.want);
         std::fclose(file);
         file = nullptr;
     }
     EXPECT_EQ(bells(), 0u);
+}
+
+TEST_F(RecordFileTest, ACountThatCannotBeReadWholeIsReportedAsRecord1)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* mode;
+        std::int16_t want;
+    };
+    const Case cases[] = {
+        { "one byte", std::string("\x05", 1), "rb", 5 },
+        { "an empty file", "", "rb", 0 },
+        { "a stream that cannot read", std::string("\x34\x12", 2), "ab", 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        use_console_device(&device);
+        device.keys = "x";
+        device.taken = 0;
+        open(c.bytes, c.mode);
+        std::int16_t count = 99;
+        EXPECT_EQ(get_record_count(file, count), 'x');
+        EXPECT_EQ(count, c.want);
+        EXPECT_EQ(bells(), 1u);
+        EXPECT_EQ(row(1), "Error reading record # 1");
+        EXPECT_EQ(row(2), "Press a key.");
+        std::fclose(file);
+        file = nullptr;
+    }
 }

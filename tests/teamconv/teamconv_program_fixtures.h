@@ -75,6 +75,15 @@ protected:
         return run_program("/bin/sh", folder.path(), keys, { "-c", limited });
     }
     std::string row(const ProgramRun& r, int number) const { return screen_row(r.screen, number); }
+    // The line on standard error for a file that could not be used, as the program names its
+    // folder: the absolute one, links resolved.
+    std::string failure(const std::string& doing, const std::string& name,
+        const std::string& reason, const std::string& advice = "") const
+    {
+        return "teamconv: " + doing + " " + name + " in "
+            + std::filesystem::canonical(folder.path()).string() + ": " + reason
+            + (advice.empty() ? "" : "; " + advice) + "\n";
+    }
     std::string file(std::string_view name) const { return read_file(folder / name); }
     bool exists(std::string_view name) const { return std::filesystem::exists(folder / name); }
 

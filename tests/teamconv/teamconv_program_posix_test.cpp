@@ -22,32 +22,48 @@ TEST_F(TeamconvTest, FilesThatCannotBeOpenedAreReportedAndLeftAlone)
         int row;
         const char* message;
         const char* then; // the row after the message
+        const char* doing; // and the file and reason that standard error names
+        const char* name;
+        const char* reason;
     };
     const char* const HINT = "Run teamconv in the game's folder, where its TEAM.DAT is.";
+    const char* const ADVICE = "run teamconv in the game's folder";
     const Case cases[] = {
+        { "no TEAM.DAT", [](const std::filesystem::path&) {}, "a", 13, "Can't open TEAM.DAT", HINT,
+            "cannot read", "TEAM.DAT", "No such file or directory" },
+        { "TEAMV3.DAT a folder",
+            [](const std::filesystem::path& place) {
+                write_file(place / "TEAM.DAT", team_file(3, 3));
+                std::filesystem::create_directory(place / "TEAMV3.DAT");
+            },
+            "ay\r", 16, "Unable to open TEAMV3.DAT", "", "cannot read and write", "TEAMV3.DAT",
+            "Is a directory" },
         { "TEAM.DAT a FIFO",
             [](const std::filesystem::path& place) {
                 ASSERT_EQ(mkfifo((place / "TEAM.DAT").c_str(), 0644), 0);
             },
-            "ay\r", 13, "Can't open TEAM.DAT", HINT },
+            "ay\r", 13, "Can't open TEAM.DAT", HINT, "cannot read", "TEAM.DAT",
+            "Not a regular file" },
         { "TEAM.DAT a folder, beside an old TEAMV3.DAT",
             [](const std::filesystem::path& place) {
                 std::filesystem::create_directory(place / "TEAM.DAT");
                 write_file(place / "TEAMV3.DAT", new_v3_header(5) + std::string(V3_SIZE, 'o'));
             },
-            "ay\r", 13, "Can't open TEAM.DAT", HINT },
+            "ay\r", 13, "Can't open TEAM.DAT", HINT, "cannot read", "TEAM.DAT", "Is a directory" },
         { "TEAMV3.DAT a FIFO",
             [](const std::filesystem::path& place) {
                 write_file(place / "TEAM.DAT", team_file(3, 3));
                 ASSERT_EQ(mkfifo((place / "TEAMV3.DAT").c_str(), 0644), 0);
             },
-            "ay\r", 16, "Unable to open TEAMV3.DAT", "" },
+            "ay\r", 16, "Unable to open TEAMV3.DAT", "", "cannot read and write", "TEAMV3.DAT",
+            "Not a regular file" },
         { "TEAMV3.DAT a link to nothing",
             [](const std::filesystem::path& place) {
                 write_file(place / "TEAM.DAT", team_file(3, 3));
                 std::filesystem::create_symlink("ELSEWHERE.DAT", place / "TEAMV3.DAT");
             },
-            "ay\r", 16, "Unable to open TEAMV3.DAT", "" },
+            "ay\r", 16, "Unable to open TEAMV3.DAT", "", "cannot read and write", "TEAMV3.DAT",
+            "No such file or directory" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -58,6 +74,10 @@ TEST_F(TeamconvTest, FilesThatCannotBeOpenedAreReportedAndLeftAlone)
         EXPECT_EQ(r.exit_status, 1);
         EXPECT_EQ(screen_row(r.screen, c.row), c.message);
         EXPECT_EQ(screen_row(r.screen, c.row + 1), c.then);
+        EXPECT_EQ(r.error,
+            std::string("teamconv: ") + c.doing + " " + c.name + " in "
+                + std::filesystem::canonical(scratch.path()).string() + ": " + c.reason
+                + (c.row == 13 ? std::string("; ") + ADVICE : "") + "\n");
         EXPECT_EQ(folder_contents(scratch.path()), before);
     }
 }
@@ -81,6 +101,7 @@ TEST_F(TeamconvTest, TeamV3ThatCannotBeReadIsLeftUntouched)
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(row(r, 15), "Continue (y/n) ? Yes");
     EXPECT_EQ(row(r, 16), "Unable to open TEAMV3.DAT");
+    EXPECT_EQ(r.error, failure("cannot read and write", "TEAMV3.DAT", "Permission denied"));
     EXPECT_EQ(difference(file("TEAMV3.DAT"), v3), "");
     EXPECT_EQ(std::filesystem::last_write_time(folder / "TEAMV3.DAT"), long_ago);
 }
@@ -152,6 +173,9 @@ TEST_F(TeamconvTest, ARecordThatCannotBeWrittenLeavesTheHeaderAsItWas)
         EXPECT_EQ(row(r, c.first_report_row + 2), "Error writing record # 4");
         EXPECT_EQ(row(r, c.first_report_row + 3), "Press a key.");
         EXPECT_EQ(row(r, c.first_report_row + 4), "1 team converted into TEAMV3.DAT.");
+        EXPECT_EQ(r.error,
+            failure("cannot write record 3 of", "TEAMV3.DAT", "File too large")
+                + failure("cannot write record 4 of", "TEAMV3.DAT", "File too large"));
         const std::string v3 = file("TEAMV3.DAT");
         EXPECT_EQ(difference(v3.substr(0, V3_SIZE), c.header), "");
         EXPECT_EQ(difference(v3.substr(V3_SIZE, V3_SIZE), team(2) + c.team_2_options), "");
@@ -167,6 +191,7 @@ TEST_F(TeamconvTest, TeamV3ThatCannotBeCreatedIsNotLeftBehind)
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(row(r, 13), "Cannot create TEAMV3.DAT");
     EXPECT_EQ(row(r, 14), "");
+    EXPECT_EQ(r.error, failure("cannot create", "TEAMV3.DAT", "File too large"));
     EXPECT_FALSE(exists("TEAMV3.DAT"));
 
     const std::optional<ProgramUser> user = unprivileged_user();
@@ -183,5 +208,6 @@ TEST_F(TeamconvTest, TeamV3ThatCannotBeCreatedIsNotLeftBehind)
     r = run("a", &*user);
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(row(r, 13), "Cannot create TEAMV3.DAT");
+    EXPECT_EQ(r.error, failure("cannot create", "TEAMV3.DAT", "Permission denied"));
     EXPECT_FALSE(exists("TEAMV3.DAT"));
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,35 @@ TEST_F(TeamconvTest, MissingTeamFileIsReportedOnRow13)
     EXPECT_EQ(row(r, 5), "A");
     EXPECT_EQ(row(r, 13), "Can't open TEAM.DAT");
     EXPECT_EQ(row(r, 14), "Run teamconv in the game's folder, where its TEAM.DAT is.");
+    // The system's words differ: the posix tests check them.
+    EXPECT_TRUE(r.error.starts_with("teamconv: cannot read TEAM.DAT in ")) << r.error;
+    EXPECT_TRUE(r.error.ends_with("; run teamconv in the game's folder\n")) << r.error;
     EXPECT_FALSE(exists("TEAMV3.DAT"));
+}
+
+TEST_F(TeamconvTest, ACountThatCannotBeReadEndsTheRunBeforeTeamV3IsTouched)
+{
+    const std::string old_v3 = new_v3_header(3) + std::string(2 * V3_SIZE, 'o');
+    for (const std::string& v2 : { std::string(), std::string("\x05", 1) }) {
+        for (const bool reuse : { false, true }) {
+            SCOPED_TRACE(std::to_string(v2.size()) + (reuse ? " bytes, reused" : " bytes, new"));
+            std::filesystem::remove(folder / "TEAMV3.DAT");
+            if (reuse)
+                write_file(folder / "TEAMV3.DAT", old_v3);
+            write_file(folder / "TEAM.DAT", v2);
+            const ProgramRun r = run("a ");
+            EXPECT_EQ(r.exit_status, 1);
+            EXPECT_EQ(row(r, 13), "Error reading record # 1");
+            EXPECT_EQ(row(r, 14), "Press a key.");
+            EXPECT_EQ(row(r, 15), "");
+            EXPECT_TRUE(r.error.starts_with("teamconv: cannot read record 1 of TEAM.DAT in "))
+                << r.error;
+            EXPECT_EQ(exists("TEAMV3.DAT"), reuse);
+            if (reuse) {
+                EXPECT_EQ(difference(file("TEAMV3.DAT"), old_v3), "");
+            }
+        }
+    }
 }
 
 TEST_F(TeamconvTest, NewFileGetsEveryTeamWithZeroOptionsAndTheHeaderLast)
@@ -144,12 +173,37 @@ TEST_F(TeamconvTest, ShortTeamRecordsAreReportedAndConvertedWithZerosForTheMissi
     EXPECT_EQ(row(r, 14), "Press a key.");
     EXPECT_EQ(row(r, 15), "Error reading record # 4");
     EXPECT_EQ(row(r, 16), "Press a key.");
+    EXPECT_EQ(row(r, 17), "1 team converted into TEAMV3.DAT.");
     const std::string zero_options(OPTIONS_SIZE, '\0');
     EXPECT_EQ(
         difference(file("TEAMV3.DAT"),
             new_v3_header(4) + team(2) + zero_options + record(V2_SIZE, team(3).substr(0, 10), '\0')
                 + zero_options + std::string(V3_SIZE, '\0')),
         "");
+}
+
+TEST_F(TeamconvTest, OnlyTeamsReadWholeAndWrittenWholeCountAsConverted)
+{
+    // The header claims 8 records, but four teams follow it.
+    write_file(folder / "TEAM.DAT", team_file(8, 5));
+    const ProgramRun r = run("a   ");
+    EXPECT_EQ(r.exit_status, 1);
+    for (int record = 6; record <= 8; ++record) {
+        EXPECT_EQ(
+            row(r, 13 + 2 * (record - 6)), "Error reading record # " + std::to_string(record));
+        EXPECT_EQ(row(r, 14 + 2 * (record - 6)), "Press a key.");
+    }
+    EXPECT_EQ(row(r, 19), "4 teams converted into TEAMV3.DAT.");
+    // Standard error names each record too, with the file and why.
+    std::istringstream lines(r.error);
+    int record = 6;
+    for (std::string line; std::getline(lines, line); ++record) {
+        EXPECT_TRUE(line.starts_with(
+            "teamconv: cannot read record " + std::to_string(record) + " of TEAM.DAT in "))
+            << line;
+        EXPECT_TRUE(line.ends_with(": the file ends before the record's end")) << line;
+    }
+    EXPECT_EQ(record, 9);
 }
 
 TEST_F(TeamconvTest, TheCountIsWrittenOnlyAfterTheLastTeam)
@@ -213,6 +267,7 @@ TEST_F(TeamconvTest, TeamV3ThatCannotBeOpenedForWritingIsReported)
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(row(r, 15), "Continue (y/n) ? Yes");
     EXPECT_EQ(row(r, 16), "Unable to open TEAMV3.DAT");
+    EXPECT_TRUE(r.error.starts_with("teamconv: cannot read and write TEAMV3.DAT in ")) << r.error;
 }
 
 TEST_F(TeamconvTest, SampleTeamFileConvertsCleanly)

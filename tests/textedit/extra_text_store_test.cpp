@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -161,14 +162,73 @@ TEST(ExtraTextStoreSave, KeepsADamagedFileAsTheBackupAtTheFirstSave)
     const std::string damaged = "\x56\0\2\0a\0\x01\0\x09\0rest"s;
     write_file(fixture.path, damaged);
     ASSERT_EQ(fixture.store.load(), LOAD_DAMAGED);
+    EXPECT_TRUE(fixture.store.backup_due());
+    EXPECT_EQ(fixture.store.next_backup(), backup.string());
     ASSERT_EQ(fixture.store.save(), SAVE_DONE);
+    EXPECT_EQ(fixture.store.backup(), backup.string());
     EXPECT_EQ(read_file(backup), damaged);
     EXPECT_EQ(read_file(fixture.path), "\x56\0\2\0a\0\0\0"s);
     // The file is whole now: a later save keeps no backup of it.
+    EXPECT_FALSE(fixture.store.backup_due());
     write_file(backup, "the user's"s);
     fixture.store.put_text(0, "b");
     ASSERT_EQ(fixture.store.save(), SAVE_DONE);
+    EXPECT_EQ(fixture.store.backup(), "");
     EXPECT_EQ(read_file(backup), "the user's");
+}
+
+TEST(ExtraTextStoreSave, NeverKeepsABackupOverAnOlderOne)
+{
+    const std::string damaged = "\x56\0\2\0a\0\x01\0\x09\0rest"s;
+    const char* const backups[]
+        = { "XTRATEXT.BAK", "XTRATEXT.BK1", "XTRATEXT.BK2", "XTRATEXT.BK3", "XTRATEXT.BK4",
+              "XTRATEXT.BK5", "XTRATEXT.BK6", "XTRATEXT.BK7", "XTRATEXT.BK8", "XTRATEXT.BK9" };
+    // The backups already there, as the names of older ones.
+    for (std::size_t older = 0; older <= std::size(backups); ++older) {
+        StoreFixture fixture;
+        write_file(fixture.path, damaged);
+        ASSERT_EQ(fixture.store.load(), LOAD_DAMAGED);
+        fixture.store.put_text(0, "b");
+        for (std::size_t i = 0; i < older; ++i)
+            write_file(fixture.directory / backups[i], "older " + std::to_string(i));
+        const std::int16_t result = fixture.store.save();
+        for (std::size_t i = 0; i < older; ++i)
+            EXPECT_EQ(read_file(fixture.directory / backups[i]), "older " + std::to_string(i));
+        if (older == std::size(backups)) {
+            // Every name is taken: nothing is replaced, and the save says so.
+            EXPECT_EQ(fixture.store.next_backup(), "");
+            EXPECT_EQ(result, SAVE_NO_BACKUP);
+            EXPECT_EQ(fixture.store.backup(), "");
+            EXPECT_EQ(fixture.store.failure().fault, FileFault::taken);
+            EXPECT_EQ(read_file(fixture.path), damaged);
+            EXPECT_EQ(directory_names(fixture.directory).size(), 1 + older);
+            continue;
+        }
+        const fs::path kept = fixture.directory / backups[older];
+        EXPECT_EQ(result, SAVE_DONE) << older;
+        EXPECT_EQ(fixture.store.backup(), kept.string());
+        EXPECT_EQ(read_file(kept), damaged) << older;
+        EXPECT_EQ(read_file(fixture.path), "\x56\0\2\0b\0\0\0"s);
+    }
+}
+
+TEST(ExtraTextStoreSave, KeepsTheDamagedFileOnceWhenTheSaveAfterTheBackupFails)
+{
+    StoreFixture fixture;
+    const std::string damaged = "\x56\0\2\0a\0\x01\0\x09\0rest"s;
+    write_file(fixture.path, damaged);
+    ASSERT_EQ(fixture.store.load(), LOAD_DAMAGED);
+    // Something that is no leftover under the temporary file's name fails the save after the
+    // backup is kept.
+    const fs::path in_the_way = fixture.directory / "XTRATEXT.DAT.tmp";
+    fs::create_directory(in_the_way);
+    EXPECT_EQ(fixture.store.save(), SAVE_FAILED);
+    EXPECT_EQ(fixture.store.failure().obstacle, in_the_way.string());
+    fs::remove(in_the_way);
+    EXPECT_EQ(fixture.store.save(), SAVE_DONE);
+    EXPECT_EQ(directory_names(fixture.directory),
+        (std::vector<std::string> { "XTRATEXT.BAK", "XTRATEXT.DAT" }));
+    EXPECT_EQ(read_file(fixture.directory / "XTRATEXT.BAK"), damaged);
 }
 
 TEST(ExtraTextStoreSave, DoesNotOverwriteAFileThatAnotherProgramChangedUnlessAsked)

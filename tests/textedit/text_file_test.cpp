@@ -102,15 +102,29 @@ TEST(WriteTextFile, ListsItemsInCatalogueOrderAndTheSecond964AsCommentsOnly)
         "# this item always shows the game's own text.");
 }
 
+TEST(WriteTextFile, BeginsWithTheMarkAloneOnTheFirstLine)
+{
+    TextFileFixture fixture;
+    const std::string file = fixture.file();
+    EXPECT_EQ(file.substr(0, file.find('\n')), "# The texts of textedit.");
+    EXPECT_TRUE(starts_as_text_file(std::string_view(file).substr(0, TEXT_FILE_START_SIZE)));
+}
+
 TEST(WriteTextFile, WritesControlBytesAsTheirGlyphsNeverRaw)
 {
     TextFileFixture fixture;
     EXPECT_EQ(use_text_dictionaries(fixture.dictionaries, "\x01\x1b\r\x7f\x01\0"s, ""),
         DICTIONARIES_LOADED);
-    fixture.store.put_text(find_text_item(86), "a\x01\x0a\x1b");
+    fixture.store.put_text(find_text_item(86), "a\x01\x0a\x1b\x01");
+    fixture.store.put_text(find_text_item(112), "\x7f");
     const std::string file = fixture.file();
+    // A text with control codes stands as comments only, so that reading the file keeps it.
     EXPECT_EQ(item_lines(file, "# 86, "),
-        "# 86, goals: 1st line of goal scoring\n# game: \"←♪⌂\"\n86 \"a☺◙←\"\n");
+        "# 86, goals: 1st line of goal scoring\n# game: \"←♪⌂\"\n"
+        "# The text of 86 holds control codes (1, 10, 27), which the game cannot use;\n"
+        "# an import leaves it as it is:\n"
+        "# 86 \"a☺◙←☺\"\n");
+    EXPECT_NE(file.find("\n112 \"⌂\"\n"), std::string::npos);
     for (const char byte : file)
         EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 32) << int(byte);
 }
@@ -130,6 +144,21 @@ TEST(ReadTextFile, GivesBackEveryKindOfTextThatWasWritten)
 
     ExtraTextStore again("NO-SUCH-DIRECTORY/XTRATEXT.DAT");
     again.put_text(1, "goes back to the game's text");
+    ASSERT_TRUE(apply_text_file(contents, again));
+    for (int slot = 0; slot < TEXT_ITEM_COUNT; ++slot)
+        EXPECT_EQ(text_or_none(again, slot), text_or_none(fixture.store, slot)) << slot;
+}
+
+TEST(ReadTextFile, LeavesATextWithControlCodesAsItIs)
+{
+    TextFileFixture fixture;
+    fixture.store.put_text(find_text_item(86), "\x1f<pwp>\x01");
+    fixture.store.put_text(find_text_item(112), "mine");
+    const TextFileContents contents = read_text_file(fixture.file());
+    ASSERT_TRUE(contents.errors.empty()) << contents.errors[0].message;
+    EXPECT_EQ(contents.items.size(), TEXT_ITEM_COUNT - 2u);
+    ExtraTextStore again("NO-SUCH-DIRECTORY/XTRATEXT.DAT");
+    again.put_text(find_text_item(86), "\x1f<pwp>\x01");
     ASSERT_TRUE(apply_text_file(contents, again));
     for (int slot = 0; slot < TEXT_ITEM_COUNT; ++slot)
         EXPECT_EQ(text_or_none(again, slot), text_or_none(fixture.store, slot)) << slot;
@@ -232,4 +261,40 @@ TEST(ReadTextFile, ReportsEveryLineAtFault)
     for (const TextFileError& error : contents.errors)
         lines.push_back(error.line);
     EXPECT_EQ(lines, (std::vector<int> { 2, 4, 6 }));
+}
+
+TEST(ReadTextFile, KeepsTheFirstTwentyFaultsAndCountsTheRest)
+{
+    for (const std::size_t lines : { 20u, 21u, 1000u }) {
+        const TextFileContents contents = read_text_file("86 game\n" + repeated("x\n", lines));
+        ASSERT_EQ(contents.errors.size(), 20u);
+        EXPECT_EQ(contents.errors.front().line, 2);
+        EXPECT_EQ(contents.errors.back().line, 21);
+        EXPECT_EQ(contents.more_errors, lines - 20);
+    }
+}
+
+TEST(StartsAsTextFile, TakesTheMarkAtTheStartOfTheFirstLine)
+{
+    struct Case {
+        std::string start;
+        bool want;
+    };
+    const Case cases[] = {
+        { "# The texts of textedit.\n# NUMBER", true },
+        { "# The texts of textedit.\r\n# NUM", true },
+        { "\xEF\xBB\xBF# The texts of textedit.\r\n", true },
+        { "# The texts of textedit.", true }, // the whole file
+        { "# The texts of textedit.\r", true },
+        { "", false },
+        { "# The texts of textedit. NUMBER", true }, // an export of version 1.0
+        { "# The texts of textedit\n", false },
+        { " # The texts of textedit.\n", false },
+        { "# the texts of textedit.\n", false },
+        { "\xEF\xBB\xBF\xEF\xBB\xBF# The texts of textedit.\n", false },
+        { "# The texts of textedit.\r# NUMBER", false },
+        { "86 game\n", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(starts_as_text_file(c.start), c.want) << c.start;
 }

@@ -43,7 +43,12 @@ TEST(TextEditSave, AFailedSaveSaysSoAndKeepsTheEdits)
     EXPECT_EQ(run.exit_status, 2);
     EXPECT_EQ(
         screen_row(run.screen, 17), std::string(23, ' ') + "Press the letter of your choice:");
-    EXPECT_EQ(screen_row(run.screen, 18), "Cannot write XTRATEXT.DAT. Press a key.");
+    EXPECT_EQ(screen_row(run.screen, 18).rfind("Cannot write XTRATEXT.DAT in ", 0), 0u);
+    const std::string ending = "another program is saving it. Press a key.";
+    const std::string next_row = screen_row(run.screen, 19);
+    const std::string message
+        = screen_row(run.screen, 18) + (next_row.empty() ? "" : " " + next_row);
+    EXPECT_EQ(message.substr(message.size() - ending.size()), ending) << run.screen;
 
     run = folder.run("2662\rZ\x1b"
                      "0\r0k\x1b"

@@ -136,11 +136,28 @@ TEST(FileReplacement, AFailureLeavesTheOldFileWholeAndNoTemporary)
         const HANDLE held = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
-        EXPECT_EQ(replace_with(path, "new"), REPLACE_FAILED);
+        FileReplacement replacement;
+        ASSERT_EQ(replacement.begin(path.string()), REPLACE_DONE);
+        ASSERT_TRUE(replacement.write(bytes_of("new"s), 3));
+        EXPECT_EQ(replacement.commit(), REPLACE_FAILED);
+        // Said as such, not as a file that cannot be written.
+        EXPECT_EQ(replacement.failure().fault, FileFault::in_use)
+            << failure_text(replacement.failure());
         ::CloseHandle(held);
     }
     EXPECT_EQ(read_file(path), "old");
     EXPECT_EQ(names_in(folder.path()), std::vector<std::string> { "XTRATEXT.DAT" });
+
+    // A program that shares the file with nobody keeps a load from reading it: in use as well.
+    const HANDLE exclusive = ::CreateFileW(
+        path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
+    FileHandle file;
+    FileFailure failure;
+    EXPECT_EQ(
+        open_regular_file(path.string(), FileAccess::read, file, &failure), FileOpen::refused);
+    EXPECT_EQ(failure.fault, FileFault::in_use);
+    ::CloseHandle(exclusive);
 }
 
 TEST(FileReplacement, CommitNewNeverReplacesAFile)
@@ -160,15 +177,38 @@ TEST(FileReplacement, CommitNewNeverReplacesAFile)
         names_in(folder.path()), (std::vector<std::string> { "XTRATEXT.SA1", "XTRATEXT.SAV" }));
 }
 
-TEST(KeepBackup, CopiesTheFileOverAnOlderBackup)
+TEST(KeepBackup, CopiesTheFileButNeverOverAnOlderBackup)
 {
     ScratchDirectory folder;
     write_file(folder / "XTRATEXT.DAT", "damaged\x01"s);
     write_file(folder / "XTRATEXT.BAK", "older"s);
-    ASSERT_TRUE(
-        keep_backup((folder / "XTRATEXT.DAT").string(), (folder / "XTRATEXT.BAK").string()));
-    EXPECT_EQ(read_file(folder / "XTRATEXT.BAK"), "damaged\x01"s);
+    FileFailure failure;
+    EXPECT_EQ(keep_backup(
+                  (folder / "XTRATEXT.DAT").string(), (folder / "XTRATEXT.BAK").string(), &failure),
+        BACKUP_TAKEN);
+    EXPECT_EQ(failure.fault, FileFault::taken);
+    EXPECT_EQ(read_file(folder / "XTRATEXT.BAK"), "older");
+    ASSERT_EQ(keep_backup((folder / "XTRATEXT.DAT").string(), (folder / "XTRATEXT.BK1").string()),
+        BACKUP_KEPT);
+    EXPECT_EQ(read_file(folder / "XTRATEXT.BK1"), "damaged\x01"s);
     EXPECT_EQ(read_file(folder / "XTRATEXT.DAT"), "damaged\x01"s);
+}
+
+TEST(FileReplacement, NamesAReadOnlyTemporaryFileAndLeavesItAlone)
+{
+    ScratchDirectory folder;
+    const fs::path path = folder / "XTRATEXT.DAT";
+    const fs::path temporary = folder / "XTRATEXT.DAT.tmp";
+    write_file(path, "old"s);
+    write_file(temporary, "someone's"s);
+    ASSERT_TRUE(::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_READONLY));
+    FileReplacement replacement;
+    EXPECT_EQ(replacement.begin(path.string()), REPLACE_FAILED);
+    EXPECT_EQ(replacement.failure().obstacle, temporary.string());
+    EXPECT_EQ(replacement.failure().error, ERROR_FILE_READ_ONLY);
+    EXPECT_EQ(read_file(temporary), "someone's");
+    EXPECT_EQ(read_file(path), "old");
+    ::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(FileIdentity, NoticesAFileChangedReplacedCreatedOrRemoved)
@@ -220,25 +260,36 @@ TEST(OpenRegularFile, OpensOnlyFilesOnADiskInBinary)
     struct Case {
         std::string path;
         FileOpen want;
+        FileFault want_fault;
     };
     const Case cases[] = {
-        { (folder / "file").string(), FileOpen::opened },
-        { (folder / "missing").string(), FileOpen::missing },
-        { (folder / "missing" / "file").string(), FileOpen::missing },
-        { (folder / "folder").string(), FileOpen::refused },
+        { (folder / "file").string(), FileOpen::opened, FileFault::none },
+        { (folder / "missing").string(), FileOpen::missing, FileFault::system },
+        { (folder / "missing" / "file").string(), FileOpen::missing, FileFault::system },
+        { (folder / "folder").string(), FileOpen::refused, FileFault::system },
         // Devices, which every folder has, and a pipe: never opened as files.
-        { "NUL", FileOpen::refused },
-        { (folder / "CON").string(), FileOpen::refused },
-        { "COM1", FileOpen::refused },
-        { "\\\\?\\NUL", FileOpen::refused },
-        { "\\\\.\\pipe\\files_windows_test", FileOpen::refused },
+        { "NUL", FileOpen::refused, FileFault::not_regular },
+        { (folder / "CON").string(), FileOpen::refused, FileFault::not_regular },
+        { "COM1", FileOpen::refused, FileFault::not_regular },
+        // Refused before or at the open, for one reason or another.
+        { "\\\\?\\NUL", FileOpen::refused, FileFault::none },
+        { "\\\\.\\pipe\\files_windows_test", FileOpen::refused, FileFault::not_regular },
     };
     for (const Case& c : cases)
         for (FileAccess access : { FileAccess::read, FileAccess::read_write }) {
             FileHandle file;
-            EXPECT_EQ(open_regular_file(c.path, access, file), c.want) << c.path;
+            FileFailure failure;
+            EXPECT_EQ(open_regular_file(c.path, access, file, &failure), c.want) << c.path;
             EXPECT_EQ(static_cast<bool>(file), c.want == FileOpen::opened) << c.path;
+            if (c.want != FileOpen::opened && c.want_fault == FileFault::none)
+                EXPECT_NE(failure.fault, FileFault::none) << c.path;
+            else
+                EXPECT_EQ(failure.fault, c.want_fault) << c.path;
         }
+    FileFailure folder_failure;
+    FileHandle none;
+    open_regular_file((folder / "folder").string(), FileAccess::read, none, &folder_failure);
+    EXPECT_EQ(failure_text(folder_failure), "Is a directory");
     ::CloseHandle(pipe);
 
     StreamHandle stream;
