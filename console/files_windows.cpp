@@ -33,7 +33,8 @@ constexpr std::size_t LARGEST_TRANSFER = std::size_t { 1 } << 30;
 // File times count 100-nanosecond ticks from 1601.
 constexpr std::uint64_t TICKS_PER_SECOND = 10'000'000;
 constexpr std::int64_t SECONDS_FROM_1601_TO_1970 = 11'644'473'600;
-// The error that a device, a pipe or anything else that is not a file on a disk is refused with.
+// The error that a device, a pipe or anything else that is not a file on a disk is refused with,
+// for a caller that asks last_system_error why.
 constexpr DWORD NOT_A_FILE = ERROR_BAD_DEVICE;
 
 // A Win32 handle with one owner.
@@ -256,6 +257,7 @@ FileOpen open_regular_file(
     // open, since the name may have been given to something else in between.
     if (is_device_path(*name)) {
         why.fault = FileFault::not_regular;
+        ::SetLastError(NOT_A_FILE);
         return FileOpen::refused;
     }
     const DWORD attributes = ::GetFileAttributesW(name->c_str());
@@ -278,6 +280,7 @@ FileOpen open_regular_file(
     }
     if (!is_regular(opened.get())) {
         why.fault = FileFault::not_regular;
+        ::SetLastError(NOT_A_FILE);
         return FileOpen::refused;
     }
     file = descriptor_of(opened, access);
