@@ -34,6 +34,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -440,6 +441,10 @@ constexpr int GAMES_PER_READER = 512;
 // output than this, which bounds the memory however the threads are scheduled.
 constexpr int RUNS_AHEAD = 4 * MAX_STAR_READERS;
 
+// A run that could not be rated for lack of memory: the output stops there, and the lack is told
+// by the thread that writes it, once the readers are done. An exception must not leave a thread.
+constexpr int RUN_OUT_OF_MEMORY = -1;
+
 struct RunOutput {
     bool done = false;
     int result = GAME_FILE_OK;
@@ -509,9 +514,14 @@ RunOutput rate_run(const StarsReading& reading, int run, std::vector<SavedGameRe
     }
     for (std::size_t at = present; at < wanted; ++at)
         records[at / RECORD_SIZE].bytes[at % RECORD_SIZE] = 0;
-    for (int g = 0; g < games; ++g)
-        output.text
-            += stars_output(reading.report, first + g + 1, records[static_cast<std::size_t>(g)]);
+    try {
+        for (int g = 0; g < games; ++g)
+            output.text += stars_output(
+                reading.report, first + g + 1, records[static_cast<std::size_t>(g)]);
+    } catch (const std::bad_alloc&) {
+        output.text.clear();
+        output.result = RUN_OUT_OF_MEMORY;
+    }
     return output;
 }
 
@@ -520,10 +530,16 @@ bool may_begin_run(const StarsReading& reading)
     return reading.next_run < reading.runs && reading.next_run < reading.written_runs + RUNS_AHEAD;
 }
 
-// Rates runs and leaves them for the output, while there are runs to do and room for them.
-void rate_runs(StarsReading& reading)
+// Rates runs and leaves them for the output, while there are runs to do and room for them. A
+// reader without memory for its records takes none: the output's thread rates them.
+void rate_runs(StarsReading& reading) noexcept
 {
-    std::vector<SavedGameRecord> records(RECORDS_PER_RUN);
+    std::vector<SavedGameRecord> records;
+    try {
+        records.resize(RECORDS_PER_RUN);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     for (;;) {
         int run = 0;
         {
@@ -548,7 +564,7 @@ void rate_runs(StarsReading& reading)
 
 // Writes the runs in order, rating runs itself while the next one is not done (so that it gets
 // done also when no other thread could be started). Stops at the first run that failed, and
-// `error` says why.
+// `error` says why; the caller then stops the readers.
 int write_runs(StarsReading& reading, Report& report, SystemError& error)
 {
     std::vector<SavedGameRecord> records(RECORDS_PER_RUN);
@@ -578,11 +594,6 @@ int write_runs(StarsReading& reading, Report& report, SystemError& error)
         if (result == GAME_FILE_OK)
             emit(report, std::move(output.text));
     }
-    {
-        std::lock_guard lock(reading.mutex);
-        reading.stopped = true;
-    }
-    reading.changed.notify_all();
     return result;
 }
 
@@ -602,13 +613,25 @@ int rate_every_game(
     for (int reader = 1; reader < star_readers(count); ++reader) {
         try {
             threads.emplace_back(rate_runs, std::ref(reading));
-        } catch (const std::system_error&) {
-            break; // no more threads to be had: those there rate it all
+        } catch (const std::exception&) {
+            break; // no more threads, or no memory for one, to be had: those there rate it all
         }
     }
-    const int result = write_runs(reading, report, error);
+    int result = GAME_FILE_OK;
+    try {
+        result = write_runs(reading, report, error);
+    } catch (const std::bad_alloc&) {
+        result = RUN_OUT_OF_MEMORY; // the output's own memory ran out
+    }
+    {
+        std::lock_guard lock(reading.mutex);
+        reading.stopped = true;
+    }
+    reading.changed.notify_all();
     for (std::thread& thread : threads)
         thread.join();
+    if (result == RUN_OUT_OF_MEMORY)
+        throw std::bad_alloc();
     return result;
 }
 
