@@ -13,7 +13,6 @@
 #include "files.h"
 #include "game_file.h"
 #include "glyphs.h"
-#include "open_failure.h"
 #include "players.h"
 #include "star_rating.h"
 #include "star_screen.h"
@@ -345,8 +344,9 @@ struct ReportFile {
 int open_report_file(const std::string& file, ReportFile& opened)
 {
     const std::string path = file_system_path(command_line_game_path(file));
-    if (open_regular_file(path, FileAccess::read, opened.handle) != FileOpen::opened)
-        return file_failure(file, open_failure_reason(path, last_system_error()));
+    FileFailure failure;
+    if (open_regular_file(path, FileAccess::read, opened.handle, &failure) != FileOpen::opened)
+        return file_failure(file, failure_text(failure));
     const long long size = file_size(opened.handle.get());
     if (size < 0)
         return read_failure(file, last_system_error());
