@@ -139,12 +139,13 @@ void note_stop_signals() { install_stop_handlers(pending_signal, false); }
 int end_console(int flow_status)
 {
     current_device().leave();
-    for (const std::string& line : lines_at_end)
-        std::fprintf(stderr, "%s\n", line.c_str());
-    lines_at_end.clear();
     if (stop.cause == StopCause::input_ended || stop.cause == StopCause::terminal_lost)
         std::fprintf(stderr, "%s: input ended\n", program);
     write_last_screen();
+    // After the last screen, so that on a terminal they stand below it.
+    for (const std::string& line : lines_at_end)
+        std::fprintf(stderr, "%s\n", line.c_str());
+    lines_at_end.clear();
     return exit_status_after(flow_status);
 }
 

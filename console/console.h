@@ -85,7 +85,7 @@ int exit_status_after(int flow_status);
 // exit_status_after then gives the signal's status.
 void note_stop_signals();
 
-// Keeps a line for standard error, written by end_console once the terminal is given back, so that
+// Keeps a line for standard error, written by end_console after the last screen, so that
 // a script sees why a screen program failed while the screen keeps the DOS program's words (in
 // full-screen mode a line written at once would be drawn over). The line is given without its end.
 void report_at_end(std::string_view line);

@@ -25,7 +25,8 @@ struct TypedKey {
     int key;
 };
 
-// The forms that every terminal's keys may take.
+// The forms that every terminal's keys may take, written out here and not taken from the
+// decoder's own table, so that a wrong entry there cannot hide.
 constexpr TypedKey COMMON_FORMS[] = {
     { "\x1b[A", extended(SCAN_UP) },
     { "\x1b[B", extended(SCAN_DOWN) },

@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <thread>
 
 namespace {
@@ -100,24 +101,38 @@ struct ListReading {
     SystemError error = FILE_ENDED_EARLY;
 };
 
-void read_list_runs(ListReading& reading)
+// A reader that ran out of memory: the list is given up and the lack told by the thread that asked
+// for it.
+constexpr int LIST_OUT_OF_MEMORY = -1;
+
+void fail_list(ListReading& reading, int result, SystemError error)
+{
+    const std::lock_guard lock(reading.failing);
+    if (reading.result == GAME_FILE_OK) {
+        reading.error = error;
+        reading.result = result;
+    }
+}
+
+// Every reader, the first thread's included, catches its own lack of memory: an exception must
+// not leave a thread.
+void read_list_runs(ListReading& reading) noexcept
 {
     const int games = static_cast<int>(reading.list.size());
-    while (reading.result.load() == GAME_FILE_OK) {
-        const int first = reading.next_record.fetch_add(RECORDS_PER_RUN);
-        if (first >= games)
-            return;
-        const int end = std::min(first + RECORDS_PER_RUN, games);
-        SystemError error = FILE_ENDED_EARLY;
-        const int result = read_list_run(
-            reading.descriptor, reading.size, first, end, reading.list.data(), error);
-        if (result != GAME_FILE_OK) {
-            const std::lock_guard lock(reading.failing);
-            if (reading.result == GAME_FILE_OK) {
-                reading.error = error;
-                reading.result = result;
-            }
+    try {
+        while (reading.result.load() == GAME_FILE_OK) {
+            const int first = reading.next_record.fetch_add(RECORDS_PER_RUN);
+            if (first >= games)
+                return;
+            const int end = std::min(first + RECORDS_PER_RUN, games);
+            SystemError error = FILE_ENDED_EARLY;
+            const int result = read_list_run(
+                reading.descriptor, reading.size, first, end, reading.list.data(), error);
+            if (result != GAME_FILE_OK)
+                fail_list(reading, result, error);
         }
+    } catch (const std::bad_alloc&) {
+        fail_list(reading, LIST_OUT_OF_MEMORY, FILE_ENDED_EARLY);
     }
 }
 
@@ -149,6 +164,8 @@ int read_list_entries(int descriptor, std::uint64_t size, std::int16_t count, in
 
     if (reading.result != GAME_FILE_OK) {
         list.clear();
+        if (reading.result == LIST_OUT_OF_MEMORY)
+            throw std::bad_alloc();
         if (error != nullptr)
             *error = reading.error;
     }

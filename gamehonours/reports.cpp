@@ -13,7 +13,6 @@
 #include "files.h"
 #include "game_file.h"
 #include "glyphs.h"
-#include "open_failure.h"
 #include "platform.h"
 #include "players.h"
 #include "star_rating.h"
@@ -35,6 +34,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -342,8 +342,9 @@ struct ReportFile {
 int open_report_file(const std::string& file, ReportFile& opened)
 {
     const std::string path = file_system_path(command_line_game_path(file));
-    if (open_regular_file(path, FileAccess::read, opened.handle) != FileOpen::opened)
-        return file_failure(file, open_failure_reason(path, last_system_error()));
+    FileFailure failure;
+    if (open_regular_file(path, FileAccess::read, opened.handle, &failure) != FileOpen::opened)
+        return file_failure(file, failure_text(failure));
     const long long size = file_size(opened.handle.get());
     if (size < 0)
         return read_failure(file, last_system_error());
@@ -438,6 +439,10 @@ constexpr int GAMES_PER_READER = 512;
 // output than this, which bounds the memory however the threads are scheduled.
 constexpr int RUNS_AHEAD = 4 * MAX_STAR_READERS;
 
+// A run that could not be rated for lack of memory: the output stops there, and the lack is told
+// by the thread that writes it, once the readers are done. An exception must not leave a thread.
+constexpr int RUN_OUT_OF_MEMORY = -1;
+
 struct RunOutput {
     bool done = false;
     int result = GAME_FILE_OK;
@@ -507,9 +512,14 @@ RunOutput rate_run(const StarsReading& reading, int run, std::vector<SavedGameRe
     }
     for (std::size_t at = present; at < wanted; ++at)
         records[at / RECORD_SIZE].bytes[at % RECORD_SIZE] = 0;
-    for (int g = 0; g < games; ++g)
-        output.text
-            += stars_output(reading.report, first + g + 1, records[static_cast<std::size_t>(g)]);
+    try {
+        for (int g = 0; g < games; ++g)
+            output.text += stars_output(
+                reading.report, first + g + 1, records[static_cast<std::size_t>(g)]);
+    } catch (const std::bad_alloc&) {
+        output.text.clear();
+        output.result = RUN_OUT_OF_MEMORY;
+    }
     return output;
 }
 
@@ -518,10 +528,16 @@ bool may_begin_run(const StarsReading& reading)
     return reading.next_run < reading.runs && reading.next_run < reading.written_runs + RUNS_AHEAD;
 }
 
-// Rates runs and leaves them for the output, while there are runs to do and room for them.
-void rate_runs(StarsReading& reading)
+// Rates runs and leaves them for the output, while there are runs to do and room for them. A
+// reader without memory for its records takes none: the output's thread rates them.
+void rate_runs(StarsReading& reading) noexcept
 {
-    std::vector<SavedGameRecord> records(RECORDS_PER_RUN);
+    std::vector<SavedGameRecord> records;
+    try {
+        records.resize(RECORDS_PER_RUN);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     for (;;) {
         int run = 0;
         {
@@ -546,7 +562,7 @@ void rate_runs(StarsReading& reading)
 
 // Writes the runs in order, rating runs itself while the next one is not done (so that it gets
 // done also when no other thread could be started). Stops at the first run that failed, and
-// `error` says why.
+// `error` says why; the caller then stops the readers.
 int write_runs(StarsReading& reading, Report& report, SystemError& error)
 {
     std::vector<SavedGameRecord> records(RECORDS_PER_RUN);
@@ -576,11 +592,6 @@ int write_runs(StarsReading& reading, Report& report, SystemError& error)
         if (result == GAME_FILE_OK)
             emit(report, std::move(output.text));
     }
-    {
-        std::lock_guard lock(reading.mutex);
-        reading.stopped = true;
-    }
-    reading.changed.notify_all();
     return result;
 }
 
@@ -600,13 +611,25 @@ int rate_every_game(
     for (int reader = 1; reader < star_readers(count); ++reader) {
         try {
             threads.emplace_back(rate_runs, std::ref(reading));
-        } catch (const std::system_error&) {
-            break; // no more threads to be had: those there rate it all
+        } catch (const std::exception&) {
+            break; // no more threads, or no memory for one, to be had: those there rate it all
         }
     }
-    const int result = write_runs(reading, report, error);
+    int result = GAME_FILE_OK;
+    try {
+        result = write_runs(reading, report, error);
+    } catch (const std::bad_alloc&) {
+        result = RUN_OUT_OF_MEMORY; // the output's own memory ran out
+    }
+    {
+        std::lock_guard lock(reading.mutex);
+        reading.stopped = true;
+    }
+    reading.changed.notify_all();
     for (std::thread& thread : threads)
         thread.join();
+    if (result == RUN_OUT_OF_MEMORY)
+        throw std::bad_alloc();
     return result;
 }
 

@@ -6,7 +6,6 @@
 #include "console.h"
 #include "dos_files.h"
 #include "files.h"
-#include "open_failure.h"
 #include "prompts.h"
 #include "record_file.h"
 #include "system_error.h"
@@ -191,8 +190,10 @@ V3File open_existing_v3_file(const std::string& team_path, const StreamHandle& t
     }
     if (!confirm_reuse())
         return V3File::declined;
-    if (open_regular_stream(v3_path, FileAccess::read_write, v3_file) != FileOpen::opened) {
-        report_unable_to_open(v3_path, open_failure_reason(v3_path, last_system_error()));
+    FileFailure failure;
+    if (open_regular_stream(v3_path, FileAccess::read_write, v3_file, &failure)
+        != FileOpen::opened) {
+        report_unable_to_open(v3_path, failure_text(failure));
         return V3File::failed;
     }
     return V3File::opened;
@@ -203,8 +204,9 @@ int convert_files()
 {
     const std::string team_path = find_dos_file("", TEAM_FILE_NAME);
     StreamHandle team_file;
-    if (open_regular_stream(team_path, FileAccess::read, team_file) != FileOpen::opened) {
-        const std::string reason = open_failure_reason(team_path, last_system_error());
+    FileFailure failure;
+    if (open_regular_stream(team_path, FileAccess::read, team_file, &failure) != FileOpen::opened) {
+        const std::string reason = failure_text(failure);
         standard_printf("Can't open %s\r\n", team_path.c_str());
         write_standard_output("Run teamconv in the game's folder, where its TEAM.DAT is.\r\n");
         report_file_failure("cannot read", team_path, reason, "run teamconv in the game's folder");

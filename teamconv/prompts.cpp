@@ -2,8 +2,8 @@
 #include "prompts.h"
 
 #include "console.h"
+#include "files.h"
 
-#include <filesystem>
 #include <system_error>
 
 namespace {
@@ -33,11 +33,12 @@ void report_cannot_create(const char* file_name, SystemError error)
 void report_file_failure(
     const char* doing, const std::string& path, const std::string& reason, const char* advice)
 {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    const std::string folder = error ? std::string(".") : absolute.parent_path().string();
-    std::string line = std::string("teamconv: ") + doing + " "
-        + std::filesystem::path(path).filename().string() + " in " + folder + ": " + reason;
+    // The team files are found in the current folder by their bare names.
+    const std::size_t cut = path.find_last_of("/\\");
+    const std::string folder = cut == std::string::npos ? current_folder() : path.substr(0, cut);
+    const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    std::string line
+        = std::string("teamconv: ") + doing + " " + name + " in " + folder + ": " + reason;
     if (advice != nullptr)
         line += std::string("; ") + advice;
     report_at_end(line);

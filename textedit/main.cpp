@@ -7,10 +7,8 @@
 #include "start_up.h"
 #include "text_transfer.h"
 
-#include <cstdio>
 #include <iterator>
 #include <new>
-#include <string>
 
 namespace {
 
@@ -52,12 +50,7 @@ int run_textedit(int argc, char** argv)
     if (option_given(command_line, IMPORT_OPTION, &file))
         return import_texts(store, dictionaries, file);
     start_console("textedit");
-    std::string start_problem;
-    const int status = end_console(run_editor(store, dictionaries, &start_problem));
-    // After the last screen, so that it stands below it on a terminal.
-    if (!start_problem.empty())
-        std::fprintf(stderr, "textedit: %s\n", start_problem.c_str());
-    return status;
+    return end_console(run_editor(store, dictionaries));
 }
 
 }

@@ -1,6 +1,7 @@
 // The editor's main flow: the game files it needs, then the main menu.
 #include "start_up.h"
 
+#include "console.h"
 #include "dictionaries.h"
 #include "extra_text_store.h"
 #include "files.h"
@@ -41,14 +42,13 @@ int load_game_texts(ExtraTextStore& store, TextDictionaries& dictionaries,
     return 0;
 }
 
-int run_editor(ExtraTextStore& store, TextDictionaries& dictionaries, std::string* problem)
+int run_editor(ExtraTextStore& store, TextDictionaries& dictionaries)
 {
     load_league_settings();
     std::int16_t load_result = LOAD_DONE;
-    std::string found;
-    if (load_game_texts(store, dictionaries, load_result, found) != 0) {
-        if (problem != nullptr)
-            *problem = found;
+    std::string problem;
+    if (load_game_texts(store, dictionaries, load_result, problem) != 0) {
+        report_at_end("textedit: " + problem);
         return EXIT_NO_DICTIONARIES;
     }
     return run_main_menu(store, dictionaries);

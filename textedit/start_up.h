@@ -19,7 +19,6 @@ int load_game_texts(ExtraTextStore& store, TextDictionaries& dictionaries,
     std::int16_t& load_result, std::string& problem);
 
 // Loads the league colours and the game texts, then runs the main menu until the user leaves;
-// returns the exit status. When the dictionaries cannot be loaded, `problem` (when given) gets
-// the line for standard error, which is written once the console has ended.
-int run_editor(
-    ExtraTextStore& store, TextDictionaries& dictionaries, std::string* problem = nullptr);
+// returns the exit status. When the dictionaries cannot be loaded, the line for standard error is
+// written once the console has ended.
+int run_editor(ExtraTextStore& store, TextDictionaries& dictionaries);

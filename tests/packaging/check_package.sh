@@ -209,11 +209,50 @@ check_packaged_programs() {
     done
 }
 
+# A program that runs out of memory (a limit on its address space) says so and ends with 1, never by
+# an uncaught exception, also when the lack comes inside one of gamehonours' reading threads. The
+# release build, since the sanitizers' runtime does not start under such a limit.
+check_lack_of_memory() {
+    local folder=$SCRATCH/memory status errors
+    mkdir -p "$folder"
+    "$BUILD/bin/make_samples" textedit "$folder" || fail "make_samples textedit"
+    # 16 MiB of comment lines: the largest input that an import reads.
+    head -c $((16 * 1024 * 1024)) /dev/zero | tr '\0' '#' | fold -w 63 >"$folder/texts.txt"
+    (cd "$folder" && ulimit -v 20000 && exec "$BUILD/bin/textedit" --import texts.txt) \
+        >/dev/null 2>"$folder/errors"
+    status=$?
+    errors=$(cat "$folder/errors")
+    if [ $status -eq 1 ] && [ "$errors" = "textedit: not enough memory" ] &&
+        [ ! -e "$folder/XTRATEXT.DAT" ]; then
+        pass "textedit without the memory for its import says so and writes nothing"
+    else
+        fail "textedit --import under ulimit -v 20000: status $status, stderr \"$errors\""
+    fi
+
+    "$BUILD/bin/make_samples" gamehonours "$folder" || fail "make_samples gamehonours"
+    local games=$folder/GAMEFILE.DAT limit
+    for _ in 1 2 3 4 5 6 7 8; do
+        cat "$games" "$games" >"$folder/double" && mv "$folder/double" "$games"
+    done
+    for limit in $(seq 15000 5000 80000); do
+        (ulimit -v $limit && exec "$BUILD/bin/gamehonours" --stars "$games" --format json) \
+            >/dev/null 2>"$folder/errors"
+        status=$?
+        errors=$(cat "$folder/errors")
+        if ! { [ $status -eq 0 ] || { [ $status -eq 1 ] && [ "$errors" = "gamehonours: not enough memory" ]; }; }; then
+            fail "gamehonours --stars under ulimit -v $limit: status $status, stderr \"$errors\""
+            return
+        fi
+    done
+    pass "gamehonours --stars under address-space limits ends with 0 or says it lacks memory"
+}
+
 for tool in dpkg dpkg-deb; do
     command -v $tool >/dev/null || fail "$tool is not installed"
 done
 check_pages
 if build_release; then
+    check_lack_of_memory
     check_install
     if make_package; then
         check_package_contents

@@ -43,7 +43,7 @@ TEST_F(TeamconvTest, FilesThatCannotBeOpenedAreReportedAndLeftAlone)
                 ASSERT_EQ(mkfifo((place / "TEAM.DAT").c_str(), 0644), 0);
             },
             "ay\r", 13, "Can't open TEAM.DAT", HINT, "cannot read", "TEAM.DAT",
-            "Not a regular file" },
+            "not a regular file" },
         { "TEAM.DAT a folder, beside an old TEAMV3.DAT",
             [](const std::filesystem::path& place) {
                 std::filesystem::create_directory(place / "TEAM.DAT");
@@ -56,7 +56,7 @@ TEST_F(TeamconvTest, FilesThatCannotBeOpenedAreReportedAndLeftAlone)
                 ASSERT_EQ(mkfifo((place / "TEAMV3.DAT").c_str(), 0644), 0);
             },
             "ay\r", 16, "Unable to open TEAMV3.DAT", "", "cannot read and write", "TEAMV3.DAT",
-            "Not a regular file" },
+            "not a regular file" },
         { "TEAMV3.DAT a link to nothing",
             [](const std::filesystem::path& place) {
                 write_file(place / "TEAM.DAT", team_file(3, 3));
