@@ -241,8 +241,8 @@ bool read_arguments(
 // not be written whole (a full disk, a closed pipe).
 bool write_answer(const ProgramOptions& program, const std::string& text, const char* what)
 {
-    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size()
-        && std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+    const bool written
+        = write_standard_text(stdout, text) && std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
     if (!written)
         std::fprintf(stderr, "%s: cannot write the %s: %s\n", program.program_name, what,
             last_system_error_text().c_str());
