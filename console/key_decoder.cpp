@@ -60,6 +60,9 @@ constexpr CommonKey COMMON_KEYS[] = {
 // UTF-8: the smallest code point that each length may carry, so that overlong forms are refused.
 constexpr char32_t SMALLEST_OF_LENGTH[5] = { 0, 0, 0x80, 0x800, 0x10000 };
 
+// An X10 mouse report's button and column and row, one byte each, after ESC [ M.
+constexpr int MOUSE_REPORT_BYTES = 3;
+
 bool is_parameter_byte(unsigned char byte) { return byte >= 0x20 && byte <= 0x3F; }
 bool is_final_byte(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
 
@@ -260,6 +263,9 @@ void take_sequence_byte(KeyDecoder& decoder, unsigned char byte, std::deque<int>
         return;
     }
     if (is_final_byte(byte) || (!control_sequence && byte >= 0x20 && byte < DELETE_BYTE)) {
+        // ESC [ M that the terminal's description gives no key begins a mouse report.
+        if (control_sequence && length == 2 && byte == 'M')
+            decoder.mouse_bytes_due = MOUSE_REPORT_BYTES;
         clear_pending(decoder); // a sequence this console does not know, swallowed whole
         return;
     }
@@ -288,6 +294,10 @@ bool describe_key(KeyDecoder& decoder, std::string_view bytes, int key)
 
 void decode_key_byte(KeyDecoder& decoder, unsigned char byte, std::deque<int>& keys)
 {
+    if (decoder.mouse_bytes_due > 0) {
+        --decoder.mouse_bytes_due;
+        return;
+    }
     if (decoder.character_bytes_due > 0) {
         if (byte >= 0x80 && byte <= 0xBF) {
             take_continuation_byte(decoder, byte, keys);
@@ -303,6 +313,7 @@ void decode_key_byte(KeyDecoder& decoder, unsigned char byte, std::deque<int>& k
 
 void decode_key_pause(KeyDecoder& decoder, std::deque<int>& keys)
 {
+    decoder.mouse_bytes_due = 0;
     if (decoder.character_bytes_due > 0)
         drop_character(decoder);
     finish_pending(decoder, keys);
@@ -310,5 +321,6 @@ void decode_key_pause(KeyDecoder& decoder, std::deque<int>& keys)
 
 bool key_decoder_waiting(const KeyDecoder& decoder)
 {
-    return decoder.pending_length > 0 || decoder.character_bytes_due > 0;
+    return decoder.pending_length > 0 || decoder.character_bytes_due > 0
+        || decoder.mouse_bytes_due > 0;
 }

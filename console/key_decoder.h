@@ -43,6 +43,9 @@ struct KeyDecoder {
     bool overlong = false;
     // Escape followed by a character: Alt and that character.
     bool alt = false;
+    // The bytes of an X10 mouse report (ESC [ M and three bytes of any value) still to come,
+    // swallowed: a terminal that an earlier program left reporting the mouse sends them.
+    int mouse_bytes_due = 0;
     // A UTF-8 character begun: its bits so far, its length and the bytes still to come.
     char32_t character = 0;
     int character_length = 0;

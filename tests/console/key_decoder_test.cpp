@@ -64,6 +64,29 @@ TEST(KeyDecoder, TakesCharactersAndTheCommonFormsOfTheSpecialKeys)
     expect_cases(decoder, cases);
 }
 
+TEST(KeyDecoder, SwallowsMouseReportsWhole)
+{
+    const std::vector<Case> cases = {
+        { "\x1b[M !!x", { 'x' }, {} }, // X10: ESC [ M, then button, column and row
+        { "\x1b[M\xff\xc3\x80x", { 'x' }, {} }, // bytes of any value
+        { "\x1b[M\x1b[Ax", { 'x' }, {} }, // even those that begin a key
+        { "\x1b[<0;10;5M\x1b[<0;10;5mx", { 'x' }, {} }, // SGR reports
+        { "\x1b[0;10;5Mx", { 'x' }, {} }, // and urxvt's
+    };
+    KeyDecoder decoder;
+    expect_cases(decoder, cases);
+    // A report cut short waits for its bytes; a pause drops it.
+    expect_cases(decoder, { { "\x1b[M !", {}, {} } }, true);
+    EXPECT_EQ(feed(decoder, "y"), std::vector<int> { 'y' });
+}
+
+TEST(KeyDecoder, TakesEscBracketMAsTheKeyThatTheDescriptionGivesIt)
+{
+    KeyDecoder decoder;
+    ASSERT_TRUE(describe_key(decoder, "\x1b[M", EXTENDED_KEY_BASE + SCAN_F1));
+    expect_cases(decoder, { { "\x1b[M !", { 0, SCAN_F1, ' ', '!' }, {} } });
+}
+
 TEST(KeyDecoder, SwallowsUnknownSequencesWhole)
 {
     const std::vector<Case> cases = {
