@@ -107,7 +107,8 @@ std::string recovery_notice(const std::vector<std::string>& files, std::size_t w
         if (line.size() <= width)
             return line;
     // Only a name in the home folder is that long.
-    const std::string file_name = std::filesystem::path(files.front()).filename().string();
+    const std::string& path = files.front();
+    const std::string file_name = path.substr(path.find_last_of("/\\") + 1);
     const std::string last = "Earlier texts are in " + shown_name(file_name) + and_more
         + " of the home folder: see textedit --import";
     return last.substr(0, width);
