@@ -119,7 +119,9 @@ Seeds text_file_seeds()
     texts[5] = "x \"quoted\" \xAB\xFF\xB0\x7F ";
     texts[10] = "xthe second 964";
     texts[49] = "x\xDB\xDB";
-    return { exported, edited, join_parts(texts) };
+    // XTRATEXT.DAT's own form, as a recovery file holds it: 86, an empty 964, an unknown 3000.
+    const std::string store = "\x56\0\x03\0ab\0\xC4\x03\x01\0\0\xB8\x0B\x02\0x\0\0\0"s;
+    return { exported, edited, join_parts(texts), store };
 }
 
 // The control byte of reports_fuzzer: each report in each format, whole and cut short.

@@ -1,7 +1,8 @@
-// The text file of --export and --import. Any bytes read as one give errors (at most the kept
-// number of them, the rest counted) or items that write and read back the same; and any store's
-// texts, written by the exporter and read back, come back as they were, but for those with control
-// codes, which reading leaves as they are.
+// The text file of --export and --import. Any bytes that --import takes for one give errors (at
+// most the kept number of them, the rest counted) or items that write and read back the same; any
+// bytes that it takes for XTRATEXT.DAT's own form give records that a store takes and then holds;
+// and any store's texts, written by the exporter and read back, come back as they were, but for
+// those with control codes, which reading leaves as they are.
 #include "catalogue.h"
 #include "dictionaries.h"
 #include "extra_text_store.h"
@@ -95,6 +96,34 @@ void read_as_text_file(std::string_view input)
     check_read_back(store);
 }
 
+// The input as --import takes it: a whole file of XTRATEXT.DAT's form, never an export, whose
+// texts a store then holds as they were, or a text file.
+void read_as_import(std::string_view input)
+{
+    StoreRecords records;
+    if (import_form(input, records) == ImportForm::text) {
+        read_as_text_file(input);
+        return;
+    }
+    if (starts_as_text_file(input.substr(0, TEXT_FILE_START_SIZE)))
+        std::abort();
+    for (const std::string& record : records.unknown_records)
+        if (record.size() < 4
+            || record.size() != 4 + read_u16le(reinterpret_cast<const std::uint8_t*>(&record[2])))
+            std::abort();
+    ExtraTextStore store(NO_FILE);
+    for (int slot = 0; slot < TEXT_ITEM_COUNT; ++slot)
+        store.put_text(slot, LEFT_AS_IT_WAS);
+    if (!store.take_records(records) || store.lacks_any_of(records))
+        std::abort();
+    for (int slot = 0; slot < TEXT_ITEM_COUNT; ++slot) {
+        const std::optional<std::string>& taken = records.texts[slot];
+        if ((taken && taken->find('\0') != std::string::npos)
+            || text_of(store, slot) != (taken ? *taken : LEFT_AS_IT_WAS))
+            std::abort();
+    }
+}
+
 // The input as the texts of a store, one part for each slot: an empty part leaves the slot empty,
 // and any other gives it the text after the part's first byte.
 void write_as_store(const std::uint8_t* data, std::size_t size)
@@ -113,7 +142,7 @@ void write_as_store(const std::uint8_t* data, std::size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    read_as_text_file(std::string_view(reinterpret_cast<const char*>(data), size));
+    read_as_import(std::string_view(reinterpret_cast<const char*>(data), size));
     write_as_store(data, size);
     return 0;
 }

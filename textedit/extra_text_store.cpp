@@ -104,42 +104,148 @@ std::string ExtraTextStore::shown_text(
     return expand_game_text(dictionaries, text_item(slot).number, expansion);
 }
 
-// The records up to the end marker or the end of the file. A text cut short by the end of the file
-// keeps the bytes that are there.
-std::int16_t ExtraTextStore::read_records(std::FILE* file)
+namespace {
+
+// How a run of records ended.
+enum class RecordsEnd {
+    marker, // the end marker
+    end_of_bytes, // the end of the bytes where a text number was due
+    damaged, // a record cut short
+    no_memory,
+};
+
+// The one decoder of the records, over `read(into, count)`, which gives the number of bytes it
+// copied, fewer only at the end. Each text goes to `take(slot, text)` (false when no memory is
+// left); records of unknown numbers are kept whole in `unknown`. A text cut short keeps the bytes
+// that are there, up to a zero byte.
+template <typename Read, typename Take>
+RecordsEnd decode_records(Read&& read, Take&& take, std::vector<std::string>& unknown)
 {
     std::uint8_t head[RECORD_HEAD_SIZE];
     for (;;) {
-        const std::size_t number_bytes = std::fread(head, 1, 2, file);
+        const std::size_t number_bytes = read(head, 2);
         if (number_bytes == 0)
-            return std::ferror(file) ? LOAD_DAMAGED : LOAD_DONE; // no end marker: nothing lost
+            return RecordsEnd::end_of_bytes; // no end marker: nothing lost
         if (number_bytes < 2 || read_i16le(head) == 0)
-            return number_bytes < 2 ? LOAD_DAMAGED : LOAD_DONE;
-        if (std::fread(head + 2, 1, 2, file) != 2)
-            return LOAD_DAMAGED;
+            return number_bytes < 2 ? RecordsEnd::damaged : RecordsEnd::marker;
+        if (read(head + 2, 2) != 2)
+            return RecordsEnd::damaged;
         const std::size_t length = read_u16le(head + 2);
         std::unique_ptr<char[]> bytes(new (std::nothrow) char[length + 1]);
         if (!bytes)
-            return LOAD_NO_MEMORY;
-        const std::size_t got = std::fread(bytes.get(), 1, length, file);
+            return RecordsEnd::no_memory;
+        const std::size_t got = read(bytes.get(), length);
         const int slot = find_text_item(read_i16le(head));
         if (slot == NO_TEXT_ITEM) {
             if (got < length)
-                return LOAD_DAMAGED; // kept whole in the backup, not half in the new file
+                return RecordsEnd::damaged; // kept whole in the backup, not half in the new file
             std::string record(reinterpret_cast<const char*>(head), RECORD_HEAD_SIZE);
             record.append(bytes.get(), length);
-            unknown_records.push_back(std::move(record));
+            unknown.push_back(std::move(record));
             continue;
         }
         const void* zero = std::memchr(bytes.get(), 0, got);
         const std::size_t text_length = zero == nullptr
             ? got
             : static_cast<std::size_t>(static_cast<const char*>(zero) - bytes.get());
-        if (!put_text(slot, std::string_view(bytes.get(), text_length)))
-            return LOAD_NO_MEMORY;
+        if (!take(slot, std::string_view(bytes.get(), text_length)))
+            return RecordsEnd::no_memory;
         if (got < length)
-            return LOAD_DAMAGED;
+            return RecordsEnd::damaged;
     }
+}
+
+std::int16_t record_number(const std::string& record)
+{
+    return read_i16le(reinterpret_cast<const std::uint8_t*>(record.data()));
+}
+
+bool holds_number(const std::vector<std::string>& records, std::int16_t number)
+{
+    return std::any_of(records.begin(), records.end(),
+        [number](const std::string& record) { return record_number(record) == number; });
+}
+
+// The records of unknown numbers that `held` has once those of `taken` replace the records of
+// their numbers: in the place of the first of them, or at the end for a number new to `held`.
+std::vector<std::string> merged_records(
+    const std::vector<std::string>& held, const std::vector<std::string>& taken)
+{
+    std::vector<std::string> merged;
+    std::vector<std::int16_t> placed;
+    const auto place = [&](std::int16_t number) {
+        placed.push_back(number);
+        for (const std::string& record : taken)
+            if (record_number(record) == number)
+                merged.push_back(record);
+    };
+    for (const std::string& record : held) {
+        const std::int16_t number = record_number(record);
+        if (!holds_number(taken, number))
+            merged.push_back(record);
+        else if (std::find(placed.begin(), placed.end(), number) == placed.end())
+            place(number);
+    }
+    for (const std::string& record : taken)
+        if (!holds_number(held, record_number(record))
+            && std::find(placed.begin(), placed.end(), record_number(record)) == placed.end())
+            place(record_number(record));
+    return merged;
+}
+
+}
+
+bool read_store_records(std::string_view bytes, StoreRecords& records)
+{
+    std::size_t at = 0;
+    const auto read = [&bytes, &at](void* into, std::size_t count) {
+        const std::size_t got = std::min(count, bytes.size() - at);
+        std::memcpy(into, bytes.data() + at, got);
+        at += got;
+        return got;
+    };
+    const auto take = [&records](int slot, std::string_view text) {
+        records.texts[slot] = std::string(text);
+        return true;
+    };
+    return decode_records(read, take, records.unknown_records) == RecordsEnd::marker
+        && at == bytes.size();
+}
+
+// The records up to the end marker or the end of the file.
+std::int16_t ExtraTextStore::read_records(std::FILE* file)
+{
+    const auto read
+        = [file](void* into, std::size_t count) { return std::fread(into, 1, count, file); };
+    const auto take = [this](int slot, std::string_view text) { return put_text(slot, text); };
+    switch (decode_records(read, take, unknown_records)) {
+    case RecordsEnd::marker:
+        return LOAD_DONE;
+    case RecordsEnd::end_of_bytes:
+        return std::ferror(file) ? LOAD_DAMAGED : LOAD_DONE;
+    case RecordsEnd::damaged:
+        return LOAD_DAMAGED;
+    case RecordsEnd::no_memory:
+        break;
+    }
+    return LOAD_NO_MEMORY;
+}
+
+bool ExtraTextStore::take_records(const StoreRecords& records)
+{
+    unknown_records = merged_records(unknown_records, records.unknown_records);
+    for (int slot = 0; slot < TEXT_ITEM_COUNT; ++slot)
+        if (records.texts[slot] && !put_text(slot, *records.texts[slot]))
+            return false;
+    return true;
+}
+
+bool ExtraTextStore::lacks_any_of(const StoreRecords& records) const
+{
+    for (int slot = 0; slot < TEXT_ITEM_COUNT; ++slot)
+        if (records.texts[slot] && (!texts[slot] || *records.texts[slot] != texts[slot].get()))
+            return true;
+    return merged_records(unknown_records, records.unknown_records) != unknown_records;
 }
 
 std::int16_t ExtraTextStore::load()

@@ -38,6 +38,15 @@ constexpr const char* BACKUP_EXTENSIONS[]
 constexpr const char* RECOVERY_EXTENSIONS[]
     = { ".SAV", ".SA1", ".SA2", ".SA3", ".SA4", ".SA5", ".SA6", ".SA7", ".SA8", ".SA9" };
 
+// The records of a file in the store's form, as the store would load them.
+struct StoreRecords {
+    std::optional<std::string> texts[TEXT_ITEM_COUNT]; // by slot
+    std::vector<std::string> unknown_records; // whole records, in the order found
+};
+// Decodes `bytes` as load decodes the file: true when they are a whole file of the store's form,
+// records ended by the end marker and nothing after it. `records` gets what was read.
+bool read_store_records(std::string_view bytes, StoreRecords& records);
+
 class ExtraTextStore {
 public:
     // All slots empty. file_name is not copied; the file is looked up as DOS would, without regard
@@ -50,6 +59,12 @@ public:
     // Adds the texts of the file to the slots; keeps what was read before any failure. Records
     // whose number no catalogue entry carries are kept as they are, for the save.
     std::int16_t load();
+    // Puts every text of `records` into its slot and its records of unknown numbers in the place
+    // of the store's records of the same numbers; the other slots and records stay. False when
+    // memory ran out.
+    bool take_records(const StoreRecords& records);
+    // True when take_records would change what the store holds.
+    bool lacks_any_of(const StoreRecords& records) const;
     // Writes every slot that holds a text, in slot order, then the records of unknown numbers as
     // they were found, to a new file that then replaces the old one; on failure the old file is
     // left as it was. A file that another program changed since the load is not overwritten

@@ -7,6 +7,7 @@
 #include "extra_text_store.h"
 #include "files.h"
 #include "league_settings.h"
+#include "recovery_files.h"
 #include "screen_helpers.h"
 
 #include <cstdio>
@@ -89,6 +90,8 @@ void draw_notices(ExtraTextStore& store)
         write_centred(row++, UNREADABLE_NOTICE);
         write_centred(row++, fitted_problem(store, SAVE_REFUSED, SCREEN_COLUMNS - 1) + ".");
     }
+    if (const std::string& found = start_recovery_notice(store); !found.empty())
+        write_centred(row++, found);
     if (!store.backup_due())
         return;
     const std::string backup = store.next_backup();

@@ -332,3 +332,14 @@ bool apply_text_file(const TextFileContents& contents, ExtraTextStore& store)
     }
     return true;
 }
+
+ImportForm import_form(std::string_view file, StoreRecords& records)
+{
+    if (starts_as_text_file(file.substr(0, TEXT_FILE_START_SIZE)))
+        return ImportForm::text;
+    StoreRecords read;
+    if (!read_store_records(file, read))
+        return ImportForm::text;
+    records = std::move(read);
+    return ImportForm::store;
+}

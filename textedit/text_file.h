@@ -24,6 +24,8 @@
 // - An item that the file leaves out keeps what it has. The second item numbered 964 stands as
 //   comments only: the text of 964 is always the first one's.
 // - A byte-order mark at the start and CR LF line ends read the same as without.
+//
+// An import also takes a file in XTRATEXT.DAT's own form, such as a recovery file (import_form).
 #pragma once
 
 #include <cstddef>
@@ -32,6 +34,7 @@
 #include <vector>
 
 class ExtraTextStore;
+struct StoreRecords;
 struct TextDictionaries;
 
 // The longest text that a record of XTRATEXT.DAT holds: its length word counts the terminating
@@ -83,3 +86,14 @@ TextFileContents read_text_file(std::string_view file);
 // Puts the items into the store: a text into its slot, and the game's text by emptying the slot.
 // False when memory ran out.
 bool apply_text_file(const TextFileContents& contents, ExtraTextStore& store);
+
+// The forms of file that an import takes.
+enum class ImportForm {
+    store, // XTRATEXT.DAT's own: records ended by the end marker
+    text,
+};
+// A file is in XTRATEXT.DAT's form when it does not start with the mark of the text form and
+// reads whole as XTRATEXT.DAT does (read_store_records): its records then go to `records`. Every
+// other file is taken for the text form, whose reader says what is wrong with it. No text that a
+// person writes reads whole so: it would need zero bytes inside and two of them at its end.
+ImportForm import_form(std::string_view file, StoreRecords& records);

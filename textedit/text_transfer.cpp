@@ -331,6 +331,17 @@ int save_texts(ExtraTextStore& store)
     return exit_status_after(report_save(store, store.save()));
 }
 
+// A file in XTRATEXT.DAT's own form, such as a recovery file: its texts and records replace
+// those of their numbers, and the rest stays.
+int import_records(ExtraTextStore& store, const StoreRecords& records)
+{
+    if (!store.take_records(records)) {
+        report("not enough memory for the texts; nothing was written");
+        return EXIT_TEXT_FILE_FAILED;
+    }
+    return save_texts(store);
+}
+
 }
 
 int export_texts(ExtraTextStore& store, TextDictionaries& dictionaries, const char* path)
@@ -370,9 +381,16 @@ int import_texts(ExtraTextStore& store, TextDictionaries& dictionaries, const ch
             shown_name, LONGEST_TEXT_FILE / MEBIBYTE);
         return EXIT_TEXT_FILE_FAILED;
     }
+    StoreRecords records;
+    if (import_form(file, records) == ImportForm::store)
+        return import_records(store, records);
     const TextFileContents contents = read_text_file(file);
     report_faults(shown_name, contents);
     if (!contents.errors.empty()) {
+        if (file.find('\0') != std::string::npos)
+            report_about(shown_name,
+                "is no whole file of XTRATEXT.DAT's form either: its records do not end in the "
+                "end marker with nothing after it");
         std::fprintf(stderr, "textedit: nothing was written to %s\n", STORE_FILE);
         return EXIT_TEXT_FILE_FAILED;
     }

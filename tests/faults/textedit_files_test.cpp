@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -221,6 +225,75 @@ TEST(TextEditFiles, ASignalToEndKeepsPendingEditsInARecoveryFile)
         EXPECT_NE(kept.find("Zdld> lines up"), std::string::npos) << c.name;
         EXPECT_NE(run.error.find(c.want_file), std::string::npos) << c.name << ": " << run.error;
     }
+}
+
+TEST(TextEditFiles, AtStartTheMenuNamesARecoveryFileWithTextsThatXtratextLacks)
+{
+    const std::string mine = record(662, "mine") + "\0\0"s;
+    const std::string newer = record(662, "Zmine") + "\0\0"s;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files; // "~/" names one in the home
+        std::string want; // row 20 without its centring; "~/" stands for the home folder
+    };
+    const Case cases[] = {
+        { "a changed text", { { "XTRATEXT.SAV", newer } },
+            "Earlier texts are in XTRATEXT.SAV: textedit --import XTRATEXT.SAV" },
+        { "a text that XTRATEXT.DAT lacks, any case",
+            { { "XTRATEXT.SAV", mine }, { "xtratext.sa1", record(86, "") + "\0\0"s } },
+            "Earlier texts are in xtratext.sa1: textedit --import xtratext.sa1" },
+        { "a record of an unknown number", { { "XTRATEXT.SA9", record(3000, "x") + "\0\0"s } },
+            "Earlier texts are in XTRATEXT.SA9: textedit --import XTRATEXT.SA9" },
+        { "every text held already", { { "XTRATEXT.SAV", mine }, { "~/XTRATEXT.SAV", "\0\0"s } },
+            "" },
+        { "a damaged file, a FIFO",
+            { { "XTRATEXT.SAV", record(662, "Zmine") }, { "XTRATEXT.SA1", "fifo" } }, "" },
+        { "several",
+            { { "XTRATEXT.SAV", newer }, { "XTRATEXT.SA3", newer }, { "~/XTRATEXT.SA1", newer } },
+            "Earlier texts are in XTRATEXT.SAV and 2 more: textedit --import XTRATEXT.SAV" },
+        { "the home folder", { { "~/xtratext.sav", newer } },
+            "Earlier texts: textedit --import ~/xtratext.sav" },
+    };
+    const char* saved = std::getenv("HOME");
+    const std::string saved_home = saved ? saved : "";
+    for (const Case& c : cases) {
+        Folder folder;
+        ScratchDirectory home;
+        set_environment("HOME", home.path().c_str());
+        write_file(folder / "XTRATEXT.DAT", mine);
+        for (const auto& [name, bytes] : c.files) {
+            const fs::path path = starts_with(name, "~/") ? home / name.substr(2) : folder / name;
+            if (bytes == "fifo")
+                ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+            else
+                write_file(path, bytes);
+        }
+        const ProgramRun run = folder.run("0");
+        EXPECT_EQ(run.exit_status, 0) << c.name;
+        std::string want = c.want;
+        for (std::size_t at; (at = want.find("~/")) != std::string::npos;)
+            want.replace(at, 1, home.path().string());
+        const std::string row = screen_row(run.screen, 20);
+        EXPECT_EQ(row.substr(std::min(row.find_first_not_of(' '), row.size())), want) << c.name;
+        EXPECT_LE(row.size(), 79u) << c.name;
+    }
+    if (saved)
+        set_environment("HOME", saved_home.c_str());
+    else
+        set_environment("HOME", nullptr);
+}
+
+TEST(TextEditFiles, TheNoticeOfARecoveryFileComesAfterThatOfAnUnreadableXtratext)
+{
+    Folder folder;
+    fs::create_directory(folder / "XTRATEXT.DAT");
+    write_file(folder / "XTRATEXT.SAV", record(662, "Zmine") + "\0\0"s);
+    const ProgramRun run = folder.run("0");
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(screen_row(run.screen, 20), UNREADABLE_NOTICE);
+    EXPECT_NE(screen_row(run.screen, 21).find("Cannot read XTRATEXT.DAT in "), std::string::npos);
+    EXPECT_EQ(screen_row(run.screen, 22),
+        "       Earlier texts are in XTRATEXT.SAV: textedit --import XTRATEXT.SAV");
 }
 
 TEST(TextEditFiles, ADamagedFileIsKeptUnderTheFirstFreeBackupName)

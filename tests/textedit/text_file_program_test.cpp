@@ -107,6 +107,51 @@ TEST(TextFileRuns, ImportWithAFaultReportsItsLineAndWritesNothing)
     EXPECT_FALSE(fs::exists(folder.directory / "XTRATEXT.DAT.tmp"));
 }
 
+TEST(TextFileRuns, ImportOfAFileInXtratextsFormReplacesItsTextsAndKeepsTheRest)
+{
+    // A recovery file: a new text, one changed, a record of an unknown number changed and another
+    // that XTRATEXT.DAT lacks.
+    const std::string recovery = record(112, "Top shelf!") + record(662, "Hit hard")
+        + record(3000, "newer") + record(4000, "added") + "\0\0"s;
+    for (const char* input : { "XTRATEXT.SAV", "-" }) {
+        GameFolder folder;
+        write_file(folder.directory / "XTRATEXT.DAT", EDITOR_FILE);
+        write_file(folder.directory / "XTRATEXT.SAV", recovery);
+        const ProgramRun result = folder.run({ "--import", input }, input == "-"s ? recovery : "");
+        EXPECT_EQ(result.exit_status, 0) << input;
+        EXPECT_EQ(result.screen + result.error, "") << input;
+        EXPECT_EQ(folder.xtratext(),
+            record(86, "  <pwp> scores \"again\" ") + record(112, "Top shelf!") + record(964, "")
+                + record(662, "Hit hard") + record(1014, "x") + record(3000, "newer")
+                + record(4000, "added") + "\0\0"s)
+            << input;
+    }
+}
+
+TEST(TextFileRuns, ImportRefusesAFileOfXtratextsFormThatIsNotWhole)
+{
+    const std::string texts = record(112, "Top shelf!");
+    const std::string cases[] = {
+        texts, // no end marker
+        texts + "\0\0x"s, // a byte after it
+        texts + "\x56\0\x09\0ab"s, // a record cut short
+    };
+    for (const std::string& bytes : cases) {
+        GameFolder folder;
+        write_file(folder.directory / "XTRATEXT.DAT", EDITOR_FILE);
+        write_file(folder.directory / "recovery.sav", bytes);
+        const ProgramRun result = folder.run({ "--import", "recovery.sav" });
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.error,
+            "textedit: recovery.sav:1: expected a comment, or a text number followed by game or by "
+            "a text in double quotes\n"
+            "textedit: recovery.sav is no whole file of XTRATEXT.DAT's form either: its records do "
+            "not end in the end marker with nothing after it\n"
+            "textedit: nothing was written to XTRATEXT.DAT\n");
+        EXPECT_EQ(folder.xtratext(), EDITOR_FILE);
+    }
+}
+
 TEST(TextFileRuns, ImportEndsWithStatusOneWhenTheSaveFails)
 {
     GameFolder folder;
