@@ -37,10 +37,9 @@ void append_record(std::vector<std::uint8_t>& bytes, std::int16_t number, std::s
     bytes.push_back(0);
 }
 
-// The current folder for a message, cut from its start to at most `room` characters.
-std::string shown_folder(std::size_t room)
+// A folder for a message, cut from its start to at most `room` characters.
+std::string shown_folder(const std::string& folder, std::size_t room)
 {
-    const std::string folder = current_folder();
     constexpr std::string_view CUT = "...";
     if (folder.size() <= room || room <= CUT.size())
         return folder;
@@ -381,20 +380,29 @@ std::int16_t ExtraTextStore::save(bool overwrite_changed)
     return SAVE_DONE;
 }
 
-std::int16_t ExtraTextStore::save_recovery(std::string& written)
+// XTRATEXT.SAV and the like beside the file, or in `home` when that is not "".
+std::string ExtraTextStore::recovery_path(const std::string& home, const char* extension)
 {
-    const std::vector<std::uint8_t> bytes = file_image(true);
+    if (home.empty())
+        return sibling_path(extension);
+    return find_dos_file(
+        home, std::filesystem::path(file_name).filename().replace_extension(extension).string());
+}
+
+std::int16_t ExtraTextStore::write_recovery(const std::string& home,
+    const std::vector<std::uint8_t>& bytes, std::string& written, FileFailure& failure)
+{
     FileReplacement replacement;
     bool begun = false;
     for (const char* extension : RECOVERY_EXTENSIONS) {
-        const std::string path = sibling_path(extension);
+        const std::string path = recovery_path(home, extension);
         if (path_exists(path))
             continue;
         if (begun)
             replacement.retarget(path);
         else if (replacement.begin(path) != REPLACE_DONE
             || !replacement.write(bytes.data(), bytes.size())) {
-            recovery_failed = replacement.failure();
+            failure = replacement.failure();
             return SAVE_FAILED;
         }
         begun = true;
@@ -403,20 +411,37 @@ std::int16_t ExtraTextStore::save_recovery(std::string& written)
         if (result == REPLACE_EXISTS)
             continue;
         if (result != REPLACE_DONE) {
-            recovery_failed = replacement.failure();
+            failure = replacement.failure();
             return SAVE_FAILED;
         }
         written = path;
         return SAVE_DONE;
     }
-    recovery_failed = { FileFault::taken, 0, {} };
+    failure = { FileFault::taken, 0, {} };
     return SAVE_FAILED;
+}
+
+// A folder that cannot be written (a read-only game folder, a full disk) leaves the home folder,
+// the one place that a user can always be expected to write.
+std::int16_t ExtraTextStore::save_recovery(std::string& written)
+{
+    const std::vector<std::uint8_t> bytes = file_image(true);
+    const std::filesystem::path folder = std::filesystem::path(file_name).parent_path();
+    recovery_failed = { folder.empty() ? current_folder() : folder.string(), {} };
+    home_recovery_failed = {};
+    if (write_recovery({}, bytes, written, recovery_failed.failure) == SAVE_DONE)
+        return SAVE_DONE;
+    const std::string home = home_folder();
+    if (home.empty() || same_file(home, folder.empty() ? "." : folder.string()))
+        return SAVE_FAILED;
+    home_recovery_failed.folder = home;
+    return write_recovery(home, bytes, written, home_recovery_failed.failure);
 }
 
 std::string store_problem(ExtraTextStore& store, std::int16_t result, std::size_t folder_room)
 {
     const FileFailure& failure = store.failure();
-    const std::string where = store.file() + " in " + shown_folder(folder_room);
+    const std::string where = store.file() + " in " + shown_folder(current_folder(), folder_room);
     if (failure.fault == FileFault::in_use)
         return where + " is in use by another program";
     if (result == SAVE_NO_BACKUP && store.backup().empty()) {
@@ -430,4 +455,20 @@ std::string store_problem(ExtraTextStore& store, std::int16_t result, std::size_
             + failure_text(failure);
     const char* verb = result == SAVE_REFUSED ? "cannot read " : "cannot write ";
     return verb + where + ": " + failure_text(failure);
+}
+
+std::string recovery_problem(ExtraTextStore& store, std::size_t folder_room)
+{
+    const std::string stem = std::filesystem::path(store.file()).stem().string();
+    const auto place = [&stem, folder_room](const RecoveryFailure& tried) {
+        const std::string why = tried.failure.fault == FileFault::taken
+            ? stem + RECOVERY_EXTENSIONS[0] + " and " + stem + RECOVERY_EXTENSIONS[1] + " to "
+                + stem + RECOVERY_EXTENSIONS[std::size(RECOVERY_EXTENSIONS) - 1] + " are all taken"
+            : failure_text(tried.failure);
+        return shown_folder(tried.folder, folder_room) + ": " + why;
+    };
+    std::string problem = "cannot write a recovery file in " + place(store.recovery_failure());
+    if (!store.home_recovery_failure().folder.empty())
+        problem += ", nor in " + place(store.home_recovery_failure());
+    return problem;
 }

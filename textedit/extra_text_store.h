@@ -47,6 +47,12 @@ struct StoreRecords {
 // records ended by the end marker and nothing after it. `records` gets what was read.
 bool read_store_records(std::string_view bytes, StoreRecords& records);
 
+// Where a recovery file could not be written, and why.
+struct RecoveryFailure {
+    std::string folder; // "" for a place not tried
+    FileFailure failure;
+};
+
 class ExtraTextStore {
 public:
     // All slots empty. file_name is not copied; the file is looked up as DOS would, without regard
@@ -72,7 +78,8 @@ public:
     // free backup name, once.
     std::int16_t save(bool overwrite_changed = false);
     // Writes what save would write, the text open in the line editor included, to the first free
-    // recovery file beside the file; never replaces one. `written` gets its name.
+    // recovery file beside the file, or when none can be written there to the first free one of
+    // the same names in the home folder; never replaces one. `written` gets its path.
     std::int16_t save_recovery(std::string& written);
 
     // True when the file was there but could not be read: it will not be replaced.
@@ -81,8 +88,11 @@ public:
     bool backup_due() const { return load_damaged; }
     // Why the last load or save that failed did (the load's stays while the file is unreadable).
     const FileFailure& failure() const { return failed; }
-    // Why the last save_recovery that failed did.
-    const FileFailure& recovery_failure() const { return recovery_failed; }
+    // Why the last save_recovery that failed did beside the file, and in the home folder when it
+    // tried there too (its folder is "" when it did not: no home folder is known, or it is the
+    // file's own folder).
+    const RecoveryFailure& recovery_failure() const { return recovery_failed; }
+    const RecoveryFailure& home_recovery_failure() const { return home_recovery_failed; }
     // The file as the messages name it: its name as found, in the current folder.
     const std::string& file() { return file_path(); }
     // The backup that the next save would keep the damaged file as, "" when every name is taken.
@@ -128,7 +138,8 @@ private:
     FileIdentity kept_file; // the damaged file as a backup of it was kept
     std::string backup_path;
     FileFailure failed;
-    FileFailure recovery_failed;
+    RecoveryFailure recovery_failed;
+    RecoveryFailure home_recovery_failed;
     FileIdentity loaded_file; // the file as the load or the last save left it
     std::vector<std::uint8_t> clean_image; // what the file holds, as the store would write it
     int open_slot = NO_TEXT_ITEM; // the slot open in the line editor
@@ -141,6 +152,9 @@ private:
 
     const std::string& file_path();
     std::string sibling_path(const char* extension);
+    std::string recovery_path(const std::string& home, const char* extension);
+    std::int16_t write_recovery(const std::string& home, const std::vector<std::uint8_t>& bytes,
+        std::string& written, FileFailure& failure);
     std::vector<std::uint8_t> file_image(bool with_open_text) const;
     std::int16_t read_records(std::FILE* file);
     std::int16_t keep_damaged_file(const FileIdentity& now);
@@ -151,3 +165,7 @@ private:
 // `folder_room` characters cut from its start), and why, as in "cannot write XTRATEXT.DAT in
 // /games/zova: Permission denied".
 std::string store_problem(ExtraTextStore& store, std::int16_t result, std::size_t folder_room);
+// Why the last save_recovery failed, without the program's name, each folder longer than
+// `folder_room` characters cut from its start: "cannot write a recovery file in /games/zova:
+// Permission denied, nor in /home/me: No space left on device".
+std::string recovery_problem(ExtraTextStore& store, std::size_t folder_room);

@@ -16,17 +16,23 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 constexpr int CODING_VIEW_KEY = '~';
 constexpr int EXIT_SAVED = 0;
-constexpr int EXIT_NOT_SAVED = 1; // XTRATEXT.DAT could not be read, so it was left as it was
+// XTRATEXT.DAT could not be read or written: the texts not saved are in a recovery file, or lost
+// when none could be written.
+constexpr int EXIT_NOT_SAVED = 1;
 constexpr const char* UNREADABLE_NOTICE = "XTRATEXT.DAT cannot be read; it will not be replaced.";
 constexpr const char* IN_USE_NOTICE
     = "XTRATEXT.DAT is in use by another program; it will not be replaced.";
 constexpr int NOTICE_ROW = 20;
+constexpr int MESSAGE_ROW = 18;
 constexpr const char* PRESS_A_KEY = " Press a key.";
+// A folder in a line about recovery files, cut from its start beyond this.
+constexpr std::size_t RECOVERY_FOLDER_ROOM = 30;
 // The shortest that a folder is cut to for the screen, whatever else the line holds.
 constexpr std::size_t SHORTEST_FOLDER = 12;
 
@@ -51,22 +57,35 @@ std::string sentence(std::string text)
     return text;
 }
 
-// Lines broken at blanks to fit the screen's width, as CR LF. A line of the whole width would
-// move the cursor to the next row by itself, before the line break.
-std::string wrapped(const std::string& text)
+// Rows broken at blanks to fit the screen's width. A row of the whole width would move the
+// cursor to the next row by itself.
+std::vector<std::string> wrapped_lines(const std::string& text)
 {
     const std::size_t width = SCREEN_COLUMNS - 1;
-    std::string lines;
+    std::vector<std::string> lines;
     std::size_t start = 0;
     while (text.size() - start > width) {
         std::size_t blank = text.rfind(' ', start + width);
         if (blank == std::string::npos || blank <= start)
             blank = start + width;
-        lines.append(text, start, blank - start);
-        lines += "\r\n";
+        lines.push_back(text.substr(start, blank - start));
         start = text[blank] == ' ' ? blank + 1 : blank;
     }
-    return lines + text.substr(start);
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+// Below the menu, from row 18 to the bottom: each paragraph on rows of its own, and nothing left
+// of what those rows showed before. The cursor stays behind the last character.
+void show_below_menu(const std::vector<std::string>& paragraphs)
+{
+    for (int row = MESSAGE_ROW; row <= SCREEN_ROWS; ++row)
+        write_at(row, 1, std::string(SCREEN_COLUMNS - 1, ' '));
+    int row = MESSAGE_ROW;
+    for (const std::string& paragraph : paragraphs)
+        for (const std::string& line : wrapped_lines(paragraph))
+            if (row <= SCREEN_ROWS)
+                write_at(row++, 1, line);
 }
 
 // The store's problem in at most `width` characters where the folder can be cut that far.
@@ -80,8 +99,37 @@ std::string fitted_problem(ExtraTextStore& store, std::int16_t result, std::size
     return sentence(store_problem(store, result, room));
 }
 
-// Below the menu: why XTRATEXT.DAT cannot be read, and what the save does with a damaged one.
-void draw_notices(ExtraTextStore& store)
+// How far leaving has come: a failure lets the next 0 or Escape go further, so that the user is
+// never kept in the menu by a folder that cannot be written.
+enum class LeaveStage {
+    first,
+    save_failed, // the save is tried again, and when it fails the texts go to a recovery file
+    recovery_failed, // both are tried again, and when they fail the program ends all the same
+};
+
+// What the next 0 or Escape does, once leaving has failed.
+std::string leave_notice(const ExtraTextStore& store, LeaveStage stage)
+{
+    if (!store.has_unsaved_edits())
+        return "Not saved, but nothing was changed: the next 0 or Escape leaves.";
+    if (stage == LeaveStage::save_failed)
+        return "Not saved. The next 0 or Escape leaves with your texts kept in a recovery file.";
+    return "No recovery file could be written: the next 0 or Escape loses your edits.";
+}
+
+std::string backup_notice(ExtraTextStore& store)
+{
+    const std::string backup = store.next_backup();
+    const std::string stem = std::filesystem::path(store.file()).stem().string();
+    if (backup.empty())
+        return store.file() + " is damaged, and " + stem + BACKUP_EXTENSIONS[0] + " to " + stem
+            + BACKUP_EXTENSIONS[std::size(BACKUP_EXTENSIONS) - 1] + " are all taken.";
+    return store.file() + " is damaged; leaving keeps it whole as " + backup + ".";
+}
+
+// Below the menu: why XTRATEXT.DAT cannot be read, what the save does with a damaged one, and what
+// leaving does after a failure.
+void draw_notices(ExtraTextStore& store, LeaveStage stage)
 {
     int row = NOTICE_ROW;
     if (store.unreadable() && store.failure().fault == FileFault::in_use) {
@@ -92,16 +140,10 @@ void draw_notices(ExtraTextStore& store)
     }
     if (const std::string& found = start_recovery_notice(store); !found.empty())
         write_centred(row++, found);
-    if (!store.backup_due())
-        return;
-    const std::string backup = store.next_backup();
-    const std::string stem = std::filesystem::path(store.file()).stem().string();
-    if (backup.empty())
-        write_centred(row,
-            store.file() + " is damaged, and " + stem + BACKUP_EXTENSIONS[0] + " to " + stem
-                + BACKUP_EXTENSIONS[std::size(BACKUP_EXTENSIONS) - 1] + " are all taken.");
-    else
-        write_centred(row, store.file() + " is damaged; leaving keeps it whole as " + backup + ".");
+    if (store.backup_due())
+        write_centred(row++, backup_notice(store));
+    if (stage != LeaveStage::first)
+        write_centred(row, leave_notice(store, stage));
 }
 
 // A row of the title box: its left edge, the inside of 38 characters and its right edge.
@@ -121,7 +163,7 @@ std::string centred(std::size_t before, const char* title, std::size_t after)
     return inside;
 }
 
-void draw_main_menu(ExtraTextStore& store)
+void draw_main_menu(ExtraTextStore& store, LeaveStage stage)
 {
     clear_screen_in_colours(league_settings().text_color, league_settings().background_color);
     const std::string rule(38, '\xC4');
@@ -134,7 +176,7 @@ void draw_main_menu(ExtraTextStore& store)
     write_at(11, 24, "2. Hits");
     write_at(13, 24, "3. Fights");
     write_at(15, 24, "0. Exit");
-    draw_notices(store);
+    draw_notices(store, stage);
     write_at(17, 24, "Press the letter of your choice:");
 }
 
@@ -188,14 +230,6 @@ bool confirm_overwrite()
 // How leaving the menu ended: the exit status, or nothing when the menu comes back.
 using LeftWith = std::optional<int>;
 
-// Why no recovery file could be written.
-std::string recovery_problem(const ExtraTextStore& store)
-{
-    if (store.recovery_failure().fault == FileFault::taken)
-        return "XTRATEXT.SAV and XTRATEXT.SA1 to XTRATEXT.SA9 are all taken";
-    return failure_text(store.recovery_failure());
-}
-
 // The menu's last screen says which backup the save kept.
 void announce_backup(ExtraTextStore& store)
 {
@@ -206,27 +240,43 @@ void announce_backup(ExtraTextStore& store)
         NOTICE_ROW, "The damaged " + store.file() + " is kept as " + store.backup() + ".");
 }
 
-// A file that could not be read is left alone; the texts of the run go to a recovery file.
-LeftWith leave_unreadable(ExtraTextStore& store)
+// The texts not saved go to a recovery file, and the program ends; when none can be written the
+// menu comes back once, to say so, and the next time the program ends without them. `not_saved`
+// says why XTRATEXT.DAT does not hold them ("" when the notices say it).
+LeftWith leave_with_recovery(
+    ExtraTextStore& store, LeaveStage& stage, std::vector<std::string> not_saved)
 {
-    if (store.has_unsaved_edits()) {
-        std::string written;
-        if (store.save_recovery(written) != SAVE_DONE) {
-            write_standard_output("\r\n"
-                + wrapped(
-                    "Cannot write XTRATEXT.SAV: " + recovery_problem(store) + "." + PRESS_A_KEY));
-            wait_key();
-            return std::nullopt;
+    if (!store.has_unsaved_edits()) {
+        if (!not_saved.empty()) {
+            not_saved.push_back("No text was changed, so none is lost.");
+            show_below_menu(not_saved);
         }
-        write_standard_output("\r\nYour texts are in " + written + ".");
+        return EXIT_NOT_SAVED;
     }
-    return EXIT_NOT_SAVED;
+    std::string written;
+    if (store.save_recovery(written) == SAVE_DONE) {
+        not_saved.push_back("Your texts are in " + written + ".");
+        show_below_menu(not_saved);
+        return EXIT_NOT_SAVED;
+    }
+    const std::string why = sentence(recovery_problem(store, RECOVERY_FOLDER_ROOM)) + ".";
+    if (stage == LeaveStage::recovery_failed) {
+        not_saved.push_back(why);
+        not_saved.push_back("Your edits of this run are lost.");
+        show_below_menu(not_saved);
+        return EXIT_NOT_SAVED;
+    }
+    not_saved.push_back(why + PRESS_A_KEY);
+    show_below_menu(not_saved);
+    wait_key();
+    stage = LeaveStage::recovery_failed;
+    return std::nullopt;
 }
 
-LeftWith leave(ExtraTextStore& store)
+LeftWith leave(ExtraTextStore& store, LeaveStage& stage)
 {
     if (store.unreadable())
-        return leave_unreadable(store);
+        return leave_with_recovery(store, stage, {});
     std::int16_t result = store.save();
     if (result == SAVE_CHANGED_ELSEWHERE) {
         if (!confirm_overwrite())
@@ -237,10 +287,13 @@ LeftWith leave(ExtraTextStore& store)
         announce_backup(store);
         return EXIT_SAVED;
     }
+    if (stage != LeaveStage::first)
+        return leave_with_recovery(
+            store, stage, { fitted_problem(store, result, SCREEN_COLUMNS - 2) + "." });
     const std::size_t width = 2 * SCREEN_COLUMNS - std::string_view(PRESS_A_KEY).size() - 2;
-    write_standard_output(
-        "\r\n" + wrapped(fitted_problem(store, result, width) + "." + PRESS_A_KEY));
+    show_below_menu({ fitted_problem(store, result, width) + "." + PRESS_A_KEY });
     wait_key();
+    stage = LeaveStage::save_failed;
     return std::nullopt;
 }
 
@@ -254,19 +307,20 @@ void keep_unsaved_edits(ExtraTextStore& store)
     if (store.save_recovery(written) == SAVE_DONE)
         std::fprintf(stderr, "textedit: the texts not yet saved are in %s\n", written.c_str());
     else
-        std::fprintf(stderr, "textedit: the texts not yet saved could not be written: %s\n",
-            recovery_problem(store).c_str());
+        std::fprintf(stderr, "textedit: the texts not yet saved are lost: %s\n",
+            recovery_problem(store, std::string::npos).c_str());
 }
 
 }
 
 int run_main_menu(ExtraTextStore& store, const TextDictionaries& dictionaries)
 {
+    LeaveStage stage = LeaveStage::first;
     for (;;) {
-        draw_main_menu(store);
+        draw_main_menu(store, stage);
         const int key = get_key();
         if (key == '0' || key == ESCAPE_KEY) {
-            if (const LeftWith status = leave(store))
+            if (const LeftWith status = leave(store, stage))
                 return *status;
         } else if (key == CODING_VIEW_KEY) {
             show_coding_view(store);

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <utility>
@@ -73,6 +74,65 @@ struct Folder {
         return run_program(TEXTEDIT, directory.path(), keys, {}, user);
     }
 };
+
+// An XTRATEXT.DAT whose text of 662 is "mine", and what a recovery file holds once edit_662('Z')
+// has typed over it.
+const std::string MINE = record(662, "mine") + "\0\0"s;
+const std::string ZINE = record(662, "Zine") + "\0\0"s;
+
+// A text as write_centred puts it on its row.
+std::string centred(const std::string& text)
+{
+    return std::string((80 - text.size()) / 2, ' ') + text;
+}
+
+// The rows of the screen from `row` to the first empty one, joined by blanks: a message whose
+// paragraphs are broken into rows.
+std::string rows_from(const std::string& screen, int row)
+{
+    std::string joined = screen_row(screen, row);
+    for (std::string next; !(next = screen_row(screen, ++row)).empty();)
+        joined += " " + next;
+    return joined;
+}
+
+// A folder as a line about recovery files names it: cut from its start to 30 characters.
+std::string shown_folder(const std::string& folder)
+{
+    return folder.size() <= 30 ? folder : "..." + folder.substr(folder.size() - 27);
+}
+
+// HOME names a folder of the test's own while the object lives, so that no run writes into the
+// real one.
+struct ScratchHome {
+    ScratchDirectory directory;
+    std::optional<std::string> saved;
+    ScratchHome()
+    {
+        if (const char* home = std::getenv("HOME"))
+            saved = home;
+        set_environment("HOME", directory.path().c_str());
+    }
+    ~ScratchHome() { set_environment("HOME", saved ? saved->c_str() : nullptr); }
+    ScratchHome(const ScratchHome&) = delete;
+    ScratchHome& operator=(const ScratchHome&) = delete;
+};
+
+// Every name a recovery file may take, taken in the folder.
+void take_recovery_names(const fs::path& folder)
+{
+    write_file(folder / "XTRATEXT.SAV", "older"s);
+    for (char digit = '1'; digit <= '9'; ++digit)
+        write_file(folder / ("XTRATEXT.SA"s + digit), "older"s);
+}
+
+const std::string NOT_SAVED_NOTICE
+    = "Not saved. The next 0 or Escape leaves with your texts kept in a recovery file.";
+const std::string NOTHING_CHANGED_NOTICE
+    = "Not saved, but nothing was changed: the next 0 or Escape leaves.";
+const std::string NO_RECOVERY_NOTICE
+    = "No recovery file could be written: the next 0 or Escape loses your edits.";
+const std::string ALL_TAKEN = "XTRATEXT.SAV and XTRATEXT.SA1 to XTRATEXT.SA9 are all taken";
 
 }
 
@@ -432,4 +492,156 @@ TEST(TextEditFiles, WithoutADictionarySaysOnStandardErrorWhereItLookedAndWhy)
             EXPECT_EQ(run.error, want) << option;
         }
     }
+}
+
+TEST(TextEditFiles, TheLeaveAfterAFailedSaveKeepsTheTextsInARecoveryFile)
+{
+    struct Case {
+        const char* name;
+        bool read_only_folder; // otherwise XTRATEXT.DAT alone is read-only
+        std::string edit;
+        std::string second_leave;
+        bool home_has_recovery_file;
+        const char* want_file; // nullptr: nothing is written; "~/..." in the home folder
+        std::string want_notice;
+    };
+    const Case cases[] = {
+        { "a read-only XTRATEXT.DAT", false, edit_662('Z'), "0", false, "XTRATEXT.SAV",
+            NOT_SAVED_NOTICE },
+        { "a read-only folder, Escape", true, edit_662('Z'), "\x1b", false, "~/XTRATEXT.SAV",
+            NOT_SAVED_NOTICE },
+        { "a read-only folder, XTRATEXT.SAV in the home folder", true, edit_662('Z'), "0", true,
+            "~/XTRATEXT.SA1", NOT_SAVED_NOTICE },
+        { "nothing edited", true, "", "0", false, nullptr, NOTHING_CHANGED_NOTICE },
+    };
+    const std::optional<ProgramUser> user = unprivileged_user();
+    for (const Case& c : cases) {
+        if (c.read_only_folder && !user)
+            continue;
+        Folder folder;
+        ScratchHome home;
+        write_file(folder / "XTRATEXT.DAT", MINE);
+        if (c.home_has_recovery_file)
+            write_file(home.directory / "XTRATEXT.SAV", "older"s);
+        const ProgramUser* as = nullptr;
+        if (c.read_only_folder) {
+            give_to(folder.directory.path(), *user);
+            give_to(home.directory.path(), *user);
+            fs::permissions(folder.directory.path(), fs::perms::owner_read | fs::perms::owner_exec);
+            as = &*user;
+        } else {
+            fs::permissions(folder / "XTRATEXT.DAT", fs::perms::owner_read);
+        }
+        const std::string folder_before = folder_contents(folder.directory.path());
+        const std::string home_before = folder_contents(home.directory.path());
+
+        // The first leave says why and brings the menu back, which says what the next does.
+        ProgramRun run = folder.run(c.edit + "0k", as);
+        EXPECT_EQ(run.exit_status, 2) << c.name;
+        EXPECT_EQ(screen_row(run.screen, 20), centred(c.want_notice)) << c.name;
+
+        run = folder.run(c.edit + "0k" + c.second_leave, as);
+        EXPECT_EQ(run.exit_status, 1) << c.name;
+        EXPECT_EQ(screen_row(run.screen, 18),
+            "Cannot write XTRATEXT.DAT in " + folder_name(folder.directory)
+                + ": Permission denied.")
+            << c.name;
+        EXPECT_EQ(read_file(folder / "XTRATEXT.DAT"), MINE) << c.name;
+        if (c.want_file == nullptr) {
+            EXPECT_EQ(screen_row(run.screen, 19), "No text was changed, so none is lost.");
+            EXPECT_EQ(folder_contents(folder.directory.path()), folder_before) << c.name;
+            EXPECT_EQ(folder_contents(home.directory.path()), home_before) << c.name;
+            continue;
+        }
+        const bool in_home = c.want_file[0] == '~';
+        const fs::path file = in_home ? home.directory / (c.want_file + 2) : folder / c.want_file;
+        EXPECT_EQ(read_file(file), ZINE) << c.name;
+        EXPECT_EQ(screen_row(run.screen, 19),
+            "Your texts are in " + (in_home ? file.string() : std::string(c.want_file)) + ".")
+            << c.name;
+        EXPECT_EQ(screen_row(run.screen, 20), "") << c.name;
+        if (c.home_has_recovery_file) {
+            EXPECT_EQ(read_file(home.directory / "XTRATEXT.SAV"), "older");
+        }
+        if (in_home) {
+            EXPECT_EQ(folder_contents(folder.directory.path()), folder_before) << c.name;
+        }
+    }
+    if (!user)
+        GTEST_SKIP() << "no unprivileged user may run the programs: the read-only folders were "
+                        "not tried";
+}
+
+TEST(TextEditFiles, WithNowhereToKeepTheTextsTheNextLeaveEndsWithoutThem)
+{
+    struct Case {
+        const char* name;
+        bool unreadable; // XTRATEXT.DAT is a folder; otherwise it is read-only and the save fails
+        bool read_only_folders; // the game's folder and the home folder; otherwise names taken
+        bool home_missing;
+    };
+    const Case cases[] = {
+        { "every name taken in both folders", false, false, false },
+        { "an unreadable XTRATEXT.DAT, and HOME names no folder", true, false, true },
+        { "read-only folders", false, true, false },
+    };
+    const std::optional<ProgramUser> user = unprivileged_user();
+    for (const Case& c : cases) {
+        if (c.read_only_folders && !user)
+            continue;
+        Folder folder;
+        ScratchHome home;
+        const std::string home_folder
+            = c.home_missing ? (home.directory / "none").string() : home.directory.path().string();
+        set_environment("HOME", home_folder.c_str());
+        const ProgramUser* as = nullptr;
+        if (c.unreadable) {
+            fs::create_directory(folder / "XTRATEXT.DAT");
+        } else {
+            write_file(folder / "XTRATEXT.DAT", MINE);
+            fs::permissions(folder / "XTRATEXT.DAT", fs::perms::owner_read);
+        }
+        if (c.read_only_folders) {
+            for (const ScratchDirectory* each : { &folder.directory, &home.directory }) {
+                give_to(each->path(), *user);
+                fs::permissions(each->path(), fs::perms::owner_read | fs::perms::owner_exec);
+            }
+            as = &*user;
+        } else {
+            take_recovery_names(folder.directory.path());
+            take_recovery_names(home.directory.path());
+        }
+        const std::string folder_before = folder_contents(folder.directory.path());
+        const std::string home_before = folder_contents(home.directory.path());
+        const char* why_home = c.home_missing ? "No such file or directory"
+            : c.read_only_folders             ? "Permission denied"
+                                              : ALL_TAKEN.c_str();
+        const std::string why = "Cannot write a recovery file in "
+            + shown_folder(folder_name(folder.directory)) + ": "
+            + (c.read_only_folders ? "Permission denied" : ALL_TAKEN) + ", nor in "
+            + shown_folder(home_folder) + ": " + why_home + ".";
+        const std::string not_saved = c.unreadable ? ""
+                                                   : "Cannot write XTRATEXT.DAT in "
+                + folder_name(folder.directory) + ": Permission denied. ";
+        const std::string leaves = c.unreadable ? edit_662('Z') + "0" : edit_662('Z') + "0k0";
+
+        ProgramRun run = folder.run(leaves, as);
+        EXPECT_EQ(run.exit_status, 2) << c.name;
+        EXPECT_EQ(rows_from(run.screen, 18), not_saved + why + " Press a key.") << c.name;
+
+        run = folder.run(leaves + "k", as);
+        EXPECT_EQ(run.exit_status, 2) << c.name;
+        EXPECT_EQ(screen_row(run.screen, c.unreadable ? 22 : 20), centred(NO_RECOVERY_NOTICE))
+            << c.name;
+
+        run = folder.run(leaves + "k0", as);
+        EXPECT_EQ(run.exit_status, 1) << c.name;
+        EXPECT_EQ(rows_from(run.screen, 18), not_saved + why + " Your edits of this run are lost.")
+            << c.name;
+        EXPECT_EQ(folder_contents(folder.directory.path()), folder_before) << c.name;
+        EXPECT_EQ(folder_contents(home.directory.path()), home_before) << c.name;
+    }
+    if (!user)
+        GTEST_SKIP() << "no unprivileged user may run the programs: the read-only folders were "
+                        "not tried";
 }

@@ -50,8 +50,9 @@ TEST(TextEditSave, AFailedSaveSaysSoAndKeepsTheEdits)
         = screen_row(run.screen, 18) + (next_row.empty() ? "" : " " + next_row);
     EXPECT_EQ(message.substr(message.size() - ending.size()), ending) << run.screen;
 
+    // Escape leaves as 0 does; the key after the message brings the menu back.
     run = folder.run("2662\rZ\x1b"
-                     "0\r0k\x1b"
+                     "0\r\x1b"
                      "k2"s);
     EXPECT_EQ(run.exit_status, 2);
     EXPECT_EQ(screen_row(run.screen, 4), list_row(662, "hit", "Zdld> lines up <pwp> with a bi"));
