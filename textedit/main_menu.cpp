@@ -256,6 +256,9 @@ LeftWith leave_with_recovery(
     std::string written;
     if (store.save_recovery(written) == SAVE_DONE) {
         not_saved.push_back("Your texts are in " + written + ".");
+        const bool quoted = written.find(' ') != std::string::npos;
+        not_saved.push_back(
+            "To take them back: textedit --import " + (quoted ? "\"" + written + "\"" : written));
         show_below_menu(not_saved);
         return EXIT_NOT_SAVED;
     }

@@ -186,6 +186,8 @@ TEST(TextEditFiles, AFileThatCannotBeReadIsNeverReplaced)
         run = folder.run(edit_662('Z') + "0", as);
         EXPECT_EQ(run.exit_status, 1) << kind;
         EXPECT_EQ(screen_row(run.screen, 18), "Your texts are in XTRATEXT.SAV.") << kind;
+        EXPECT_EQ(screen_row(run.screen, 19), "To take them back: textedit --import XTRATEXT.SAV")
+            << kind;
         EXPECT_TRUE(starts_with(read_file(folder / "XTRATEXT.SAV"), "\x96\x02"s)) << kind; // 662
         EXPECT_NE(read_file(folder / "XTRATEXT.SAV").find("Zdld> lines up"), std::string::npos)
             << kind;
@@ -559,7 +561,10 @@ TEST(TextEditFiles, TheLeaveAfterAFailedSaveKeepsTheTextsInARecoveryFile)
         EXPECT_EQ(screen_row(run.screen, 19),
             "Your texts are in " + (in_home ? file.string() : std::string(c.want_file)) + ".")
             << c.name;
-        EXPECT_EQ(screen_row(run.screen, 20), "") << c.name;
+        EXPECT_EQ(screen_row(run.screen, 20),
+            "To take them back: textedit --import "
+                + (in_home ? file.string() : std::string(c.want_file)))
+            << c.name;
         if (c.home_has_recovery_file) {
             EXPECT_EQ(read_file(home.directory / "XTRATEXT.SAV"), "older");
         }
