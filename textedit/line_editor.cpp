@@ -25,7 +25,8 @@ std::uint8_t byte_at(const LineEditor& editor, int position)
     return static_cast<std::uint8_t>(editor.text.bytes[position]);
 }
 
-bool is_control_byte(std::uint8_t byte) { return byte < 32 || byte >= 128; }
+// A character from 128 up is a letter of the code page (ä, Ö, «), kept like any other.
+bool is_control_byte(std::uint8_t byte) { return byte < 32; }
 
 // The last position that a move onto the line may take: the break character that ends it, the
 // last shown character of a line cut inside a word, or the text's last position.
@@ -140,7 +141,7 @@ bool take_editor_key(LineEditor& editor, const ShownLines& lines, const std::str
 
 }
 
-bool is_break_character(std::uint8_t byte) { return byte <= 32 || byte >= 128; }
+bool is_break_character(std::uint8_t byte) { return byte <= 32; }
 
 void start_line_editor(LineEditor& editor, const char* text)
 {
