@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -17,8 +18,11 @@ namespace {
 constexpr int LONGEST_EDITED_TEXT = static_cast<int>(TEXT_WORK_BUFFER_SIZE) - 1;
 
 constexpr int SCAN_F2 = SCAN_F1 + 1;
-// After the mode on the bottom row; both modes are written 9 columns wide.
-constexpr const char* KEY_HINT = "   F2: game's text";
+// After the mode on the bottom row, which names the way out; both modes are written 9 columns
+// wide.
+constexpr int MODE_COLUMNS = 9;
+constexpr std::string_view KEY_HINT = "   Esc: keep   F2: game's text";
+static_assert(MODE_COLUMNS + KEY_HINT.size() <= SCREEN_COLUMNS);
 
 std::uint8_t byte_at(const LineEditor& editor, int position)
 {

@@ -180,7 +180,7 @@ TEST(TextEditEditor, ShowsTheTextAsWrappedLinesAndTheMode)
     EXPECT_EQ(screen_row(run.screen, 3), first);
     EXPECT_EQ(screen_row(run.screen, 4), second);
     EXPECT_EQ(screen_row(run.screen, 5), "");
-    EXPECT_EQ(screen_row(run.screen, 25), "OVERWRITE   F2: game's text");
+    EXPECT_EQ(screen_row(run.screen, 25), "OVERWRITE   Esc: keep   F2: game's text");
 
     // Twelve Deletes move the break; forty make the text one line and the second row is wiped.
     run = folder.run("186\r" + repeated("\0S"s, 12) + "\0R"s);
@@ -189,13 +189,13 @@ TEST(TextEditEditor, ShowsTheTextAsWrappedLinesAndTheMode)
     run = folder.run("186\r" + repeated("\0S"s, 40) + "\0R"s);
     EXPECT_EQ(screen_row(run.screen, 3), (first + " " + second).substr(40));
     EXPECT_EQ(screen_row(run.screen, 4), "");
-    EXPECT_EQ(screen_row(run.screen, 25), "INSERT      F2: game's text");
+    EXPECT_EQ(screen_row(run.screen, 25), "INSERT      Esc: keep   F2: game's text");
 
     // F2 brings the game's own text back and keeps the mode.
     run = folder.run("186\r" + repeated("\0S"s, 12) + "\0R\0<"s);
     EXPECT_EQ(screen_row(run.screen, 3), "<pwp> fires it past <dg> and scores!");
     EXPECT_EQ(screen_row(run.screen, 4), "");
-    EXPECT_EQ(screen_row(run.screen, 25), "INSERT      F2: game's text");
+    EXPECT_EQ(screen_row(run.screen, 25), "INSERT      Esc: keep   F2: game's text");
 }
 
 TEST(TextEditEditor, HomeAndEndMoveToTheEndsOfTheShownLine)
