@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -17,15 +18,19 @@ namespace {
 constexpr int LONGEST_EDITED_TEXT = static_cast<int>(TEXT_WORK_BUFFER_SIZE) - 1;
 
 constexpr int SCAN_F2 = SCAN_F1 + 1;
-// After the mode on the bottom row; both modes are written 9 columns wide.
-constexpr const char* KEY_HINT = "   F2: game's text";
+// After the mode on the bottom row, which names the way out; both modes are written 9 columns
+// wide.
+constexpr int MODE_COLUMNS = 9;
+constexpr std::string_view KEY_HINT = "   Esc: keep   F2: game's text";
+static_assert(MODE_COLUMNS + KEY_HINT.size() <= SCREEN_COLUMNS);
 
 std::uint8_t byte_at(const LineEditor& editor, int position)
 {
     return static_cast<std::uint8_t>(editor.text.bytes[position]);
 }
 
-bool is_control_byte(std::uint8_t byte) { return byte < 32 || byte >= 128; }
+// A character from 128 up is a letter of the code page (ä, Ö, «), kept like any other.
+bool is_control_byte(std::uint8_t byte) { return byte < 32; }
 
 // The last position that a move onto the line may take: the break character that ends it, the
 // last shown character of a line cut inside a word, or the text's last position.
@@ -140,7 +145,7 @@ bool take_editor_key(LineEditor& editor, const ShownLines& lines, const std::str
 
 }
 
-bool is_break_character(std::uint8_t byte) { return byte <= 32 || byte >= 128; }
+bool is_break_character(std::uint8_t byte) { return byte <= 32; }
 
 void start_line_editor(LineEditor& editor, const char* text)
 {

@@ -37,11 +37,11 @@ struct LineEditor {
     int cursor_column = 1;
 };
 
-// A blank, a control byte or a byte from 128 up: lines are broken there.
+// A blank or a control byte (below 32): lines are broken there.
 bool is_break_character(std::uint8_t byte);
 
 // Takes the text (which may be the editor's own) into the editor, cut to fit and cleared of control
-// bytes, at position 0 in overwrite mode.
+// bytes (below 32; a character from 128 up stays), at position 0 in overwrite mode.
 void start_line_editor(LineEditor& editor, const char* text);
 // Takes the text into the editor as start_line_editor does, keeping the mode: F2's way back to
 // the game's own text.

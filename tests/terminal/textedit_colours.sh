@@ -26,7 +26,8 @@ run_case() {
     expect_league_colours "$type: the chooser"
 
     tm send-keys 8 6 Enter
-    wait_for_text "^OVERWRITE"
+    # The bottom row, mode and keys, is in those colours too.
+    wait_for_text "^OVERWRITE   Esc: keep   F2: game's text$"
     expect_league_colours "$type: the editor"
 
     tm send-keys Escape

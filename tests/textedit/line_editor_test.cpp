@@ -107,9 +107,16 @@ TEST(CutShownLines, BreaksAtTheLastBreakCharacterFromColumn42On)
             { { 0, 41, 42 }, { 42, 48, 91 } } },
         { "a blank before position 41 cuts inside the word",
             with_blank_at(letters.substr(0, 90), 40), { { 0, 78, 78 }, { 78, 12, 91 } } },
-        { "a byte from 128 up breaks like a blank",
-            letters.substr(0, 60) + "\x82" + letters.substr(0, 30),
+        { "a control byte breaks like a blank",
+            letters.substr(0, 60) + "\x01" + letters.substr(0, 30),
             { { 0, 60, 61 }, { 61, 30, 92 } } },
+        // A letter from 128 up (\x84 is a-umlaut) is no break, so none is hidden at a line end.
+        { "a letter from 128 up is part of its word",
+            with_blank_at(letters.substr(0, 78) + "\x84\x99\xFF" + letters.substr(0, 9), 60),
+            { { 0, 60, 61 }, { 61, 29, 91 } } },
+        { "a letter from 128 up at position 78 stays in the word cut there",
+            letters.substr(0, 78) + "\x84" + letters.substr(0, 10),
+            { { 0, 78, 78 }, { 78, 11, 90 } } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(lines_of(c.text), c.want) << c.name;
@@ -123,12 +130,12 @@ TEST(CutShownLines, ShowsAtMostTwentyOneLines)
     EXPECT_EQ(lines[20].start, 20 * 70);
 }
 
-TEST(StartLineEditor, DropsControlBytesAndCutsTheTextToTheBuffer)
+TEST(StartLineEditor, DropsOnlyBytesBelow32AndCutsTheTextToTheBuffer)
 {
     LineEditor editor;
-    start_line_editor(editor, "A\tshot\x82 on goal\x01!");
-    EXPECT_STREQ(editor.text.bytes, "Ashot on goal!");
-    EXPECT_EQ(editor.length, 14);
+    start_line_editor(editor, "A\tshot\x82 on goal\x01\x1f! \x7f\x80\xAE\xFF");
+    EXPECT_STREQ(editor.text.bytes, "Ashot\x82 on goal! \x7f\x80\xAE\xFF");
+    EXPECT_EQ(editor.length, 20);
     EXPECT_EQ(editor.position, 0);
     EXPECT_FALSE(editor.insert_mode);
 

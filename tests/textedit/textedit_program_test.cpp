@@ -180,7 +180,7 @@ TEST(TextEditEditor, ShowsTheTextAsWrappedLinesAndTheMode)
     EXPECT_EQ(screen_row(run.screen, 3), first);
     EXPECT_EQ(screen_row(run.screen, 4), second);
     EXPECT_EQ(screen_row(run.screen, 5), "");
-    EXPECT_EQ(screen_row(run.screen, 25), "OVERWRITE   F2: game's text");
+    EXPECT_EQ(screen_row(run.screen, 25), "OVERWRITE   Esc: keep   F2: game's text");
 
     // Twelve Deletes move the break; forty make the text one line and the second row is wiped.
     run = folder.run("186\r" + repeated("\0S"s, 12) + "\0R"s);
@@ -189,13 +189,13 @@ TEST(TextEditEditor, ShowsTheTextAsWrappedLinesAndTheMode)
     run = folder.run("186\r" + repeated("\0S"s, 40) + "\0R"s);
     EXPECT_EQ(screen_row(run.screen, 3), (first + " " + second).substr(40));
     EXPECT_EQ(screen_row(run.screen, 4), "");
-    EXPECT_EQ(screen_row(run.screen, 25), "INSERT      F2: game's text");
+    EXPECT_EQ(screen_row(run.screen, 25), "INSERT      Esc: keep   F2: game's text");
 
     // F2 brings the game's own text back and keeps the mode.
     run = folder.run("186\r" + repeated("\0S"s, 12) + "\0R\0<"s);
     EXPECT_EQ(screen_row(run.screen, 3), "<pwp> fires it past <dg> and scores!");
     EXPECT_EQ(screen_row(run.screen, 4), "");
-    EXPECT_EQ(screen_row(run.screen, 25), "INSERT      F2: game's text");
+    EXPECT_EQ(screen_row(run.screen, 25), "INSERT      Esc: keep   F2: game's text");
 }
 
 TEST(TextEditEditor, HomeAndEndMoveToTheEndsOfTheShownLine)
@@ -216,12 +216,96 @@ TEST(TextEditEditor, HomeAndEndMoveToTheEndsOfTheShownLine)
 TEST(TextEditEditor, LeavesTheGameTextClearedOfControlBytesUnstoredAndStoresAnEmptyText)
 {
     GameFolder folder;
-    // Item 275 holds a tab in a literal run; 966 has bytes above 127 around its text.
+    // Item 275 holds a tab in a literal run.
     ProgramRun run = folder.run("3275\r\x1b"
                                 "0\r1966\r"
         + repeated("\0S"s, 60) + "\x1b" + "0\r0");
     ASSERT_EQ(run.exit_status, 0);
     EXPECT_EQ(folder.xtratext(), "\xc6\x03\x01\0\0\0\0"s);
+}
+
+TEST(TextEditEditor, KeepsLettersFrom128UpThroughOpeningAndEscape)
+{
+    struct Name {
+        const char* number;
+        std::string utf8;
+        std::string cp437; // as XTRATEXT.DAT holds it
+    };
+    const Name names[] = {
+        { "86", "Jääskeläinen", "J\x84\x84skel\x84inen" },
+        { "112", "Lundqvist-Öberg", std::string("Lundqvist-\x99") + "berg" },
+        { "662", "Müller", "M\x81ller" },
+        { "1012", "Kärppä", "K\x84rpp\x84" },
+    };
+    GameFolder folder;
+    std::string texts;
+    for (const Name& name : names)
+        texts += std::string(name.number) + " \"" + name.utf8 + " scores\"\n";
+    ProgramRun run
+        = run_program(PROGRAM_DIR "/textedit", folder.directory.path(), texts, { "--import", "-" });
+    ASSERT_EQ(run.exit_status, 0) << run.error;
+    const std::string imported = folder.xtratext();
+    for (const Name& name : names)
+        EXPECT_NE(imported.find(name.cp437 + " scores"), std::string::npos) << name.utf8;
+
+    run = folder.run("186\r");
+    EXPECT_EQ(screen_row(run.screen, 3), "Jääskeläinen scores");
+
+    // Opening each item and leaving it with Escape changes nothing.
+    std::string keys = "1";
+    for (const Name& name : names)
+        keys += std::string(name.number) + "\r\x1b";
+    run = folder.run(keys + "0\r0");
+    ASSERT_EQ(run.exit_status, 0);
+    EXPECT_EQ(folder.xtratext(), imported);
+    run = run_program(PROGRAM_DIR "/textedit", folder.directory.path(), "", { "--export", "-" });
+    ASSERT_EQ(run.exit_status, 0) << run.error;
+    for (const Name& name : names)
+        EXPECT_NE(
+            run.screen.find("\n" + std::string(name.number) + " \"" + name.utf8 + " scores\"\n"),
+            std::string::npos)
+            << name.utf8;
+}
+
+TEST(TextEditEditor, CutsALineAtALetterFrom128UpAsAtAnyOtherLetter)
+{
+    const std::string head
+        = "Back to the point, a slap shot through traffic, and it is in! What a goal by";
+    struct Case {
+        const char* name;
+        std::string text; // its 79th character is a-umlaut
+        std::string row_3;
+        std::string row_4;
+    };
+    const Case cases[] = {
+        { "broken at the blank before the word", head + " K\x84rpp\x84!", head, "Kärppä!" },
+        { "cut inside the word", std::string(77, 'x') + "K\x84rpp\x84", std::string(77, 'x') + "K",
+            "ärppä" },
+    };
+    for (const Case& c : cases) {
+        GameFolder folder;
+        write_file(folder.directory / "XTRATEXT.DAT", one_record(86, c.text));
+        const ProgramRun run = folder.run("186\r");
+        EXPECT_EQ(screen_row(run.screen, 3), c.row_3) << c.name;
+        EXPECT_EQ(screen_row(run.screen, 4), c.row_4) << c.name;
+    }
+}
+
+TEST(TextEditEditor, KeepsTheGuillemetsOfAGameTextThroughAnEdit)
+{
+    // The game's text of 966 is «The home crowd goes wild for the <htn>!». The list shows the
+    // game's text with blanks for « and », and a text of yours as it is.
+    const char* label = "2nd line goal - home team clutch";
+    GameFolder folder;
+    ProgramRun run = folder.run("1");
+    EXPECT_EQ(screen_row(run.screen, 15), list_row(966, label, " The home crowd goes wild for"));
+    run = folder.run("1966\r\0M\0ROh! \x1b"s);
+    EXPECT_EQ(screen_row(run.screen, 15), list_row(966, label, "«Oh! The home crowd goes wild"));
+    run = folder.run("1966\r\0M\0ROh! \x1b"
+                     "0\r0"s);
+    ASSERT_EQ(run.exit_status, 0);
+    EXPECT_EQ(
+        folder.xtratext(), one_record(966, "\xAEOh! The home crowd goes wild for the <htn>!\xAF"));
 }
 
 TEST(TextEditEditor, EscapeLeavesTheSlotEmptyWhenTheTextIsTheGamesOwn)

@@ -107,7 +107,7 @@ expect_row_colours "." f 4 "the menu"
 tm send-keys 2
 wait_for_text "Choose which text you would like to change:"
 tm send-keys 6 6 2 Enter
-wait_for_text "^OVERWRITE"
+wait_for_text "^OVERWRITE   Esc: keep   F2: game's text$"
 wait_for_text "^<dld> lines up <pwp> with a big hit!$"
 wait_for_cursor 0 2
 tm send-keys Right
