@@ -86,3 +86,9 @@ void append_utf8(std::string& out, char32_t character)
         put(0x80 | (c & 0x3F));
     }
 }
+
+void append_cp437_as_utf8(std::string& out, std::string_view cp437)
+{
+    for (const char byte : cp437)
+        append_utf8(out, cp437_glyph(static_cast<std::uint8_t>(byte)));
+}

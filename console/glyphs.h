@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The glyph that a code page 437 byte shows as. 0 shows as a blank.
 char32_t cp437_glyph(std::uint8_t code);
@@ -11,3 +12,6 @@ char32_t cp437_glyph(std::uint8_t code);
 int cp437_from_unicode(char32_t character);
 // Appends the UTF-8 form of a Unicode character.
 void append_utf8(std::string& out, char32_t character);
+// Appends every code page 437 byte as the UTF-8 of its glyph, so that no control byte gets out
+// raw.
+void append_cp437_as_utf8(std::string& out, std::string_view cp437);

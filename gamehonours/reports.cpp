@@ -48,8 +48,7 @@ std::string glyph_text(std::string_view cp437)
 {
     std::string text;
     text.reserve(cp437.size());
-    for (const char byte : cp437)
-        append_utf8(text, cp437_glyph(static_cast<std::uint8_t>(byte)));
+    append_cp437_as_utf8(text, cp437);
     return text;
 }
 

@@ -43,17 +43,10 @@ const char* group_name(std::uint8_t group)
     return "other";
 }
 
-// Every byte as the glyph that the console shows for it, so that no control byte gets out raw.
-void append_as_utf8(std::string& out, std::string_view cp437)
-{
-    for (const char byte : cp437)
-        append_utf8(out, cp437_glyph(static_cast<std::uint8_t>(byte)));
-}
-
 void append_quoted(std::string& out, std::string_view cp437)
 {
     out += '"';
-    append_as_utf8(out, cp437);
+    append_cp437_as_utf8(out, cp437);
     out += '"';
 }
 
