@@ -9,6 +9,8 @@
 // last screen is written to standard output as UTF-8 text.
 #pragma once
 
+#include "ascii_case.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -136,13 +138,3 @@ std::size_t read_line(char* buffer, std::size_t capacity);
 // program's own: any text from outside goes in through "%s".
 [[gnu::format(printf, 1, 2)]] int screen_printf(const char* format, ...);
 [[gnu::format(printf, 1, 2)]] int standard_printf(const char* format, ...);
-
-// The case folds of A to Z and a to z; every other code stays as it is.
-constexpr int fold_to_upper(int code)
-{
-    return code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code;
-}
-constexpr int fold_to_lower(int code)
-{
-    return code >= 'A' && code <= 'Z' ? code - 'A' + 'a' : code;
-}

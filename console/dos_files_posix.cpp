@@ -3,7 +3,7 @@
 // dos_files_windows.cpp instead.
 #include "dos_files.h"
 
-#include "console.h"
+#include "ascii_case.h"
 #include "files.h"
 
 #include <dirent.h>
@@ -13,17 +13,6 @@
 #include <optional>
 
 namespace {
-
-bool same_without_case(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold_to_upper(static_cast<unsigned char>(a[i]))
-            != fold_to_upper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 std::string join(std::string_view directory, std::string_view name)
 {
@@ -44,7 +33,7 @@ std::optional<std::string> matching_entry(std::string_view directory, std::strin
     std::optional<std::string> best;
     while (const dirent* entry = readdir(folder.get())) {
         std::string_view candidate = entry->d_name;
-        if (same_without_case(candidate, name) && (!best || candidate < *best))
+        if (same_ignoring_case(candidate, name) && (!best || candidate < *best))
             best = std::string(candidate);
     }
     return best;

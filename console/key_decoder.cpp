@@ -2,6 +2,7 @@
 // or a common form) or swallowed whole, so that no part of it is ever read as typed text.
 #include "key_decoder.h"
 
+#include "ascii_case.h"
 #include "console.h"
 #include "glyphs.h"
 
@@ -113,7 +114,7 @@ void take_character(KeyDecoder& decoder, char32_t character, std::deque<int>& ke
 {
     if (decoder.alt) {
         decoder.alt = false;
-        const char32_t upper = character >= 'a' && character <= 'z' ? character - 32 : character;
+        const char32_t upper = fold_to_upper(character);
         if (upper >= 'A' && upper <= 'Z')
             push_key(extended(LETTER_SCAN_CODES[upper - 'A']), keys);
         else if (character >= '1' && character <= '9')

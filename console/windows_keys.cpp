@@ -4,6 +4,7 @@
 // characters in code page 437.
 #include "windows_keys.h"
 
+#include "ascii_case.h"
 #include "console.h"
 #include "glyphs.h"
 #include "key_decoder.h"
@@ -115,9 +116,7 @@ void take_alt_key(const WindowsKeyEvent& event, std::deque<int>& keys)
 {
     if (is_keypad_digit_key(event.virtual_key))
         return;
-    char16_t character = event.character;
-    if (character >= 'a' && character <= 'z')
-        character = static_cast<char16_t>(character - 'a' + 'A');
+    char16_t character = fold_to_upper(event.character);
     if (character == 0 && is_letter_key(event.virtual_key))
         character = event.virtual_key;
     if (character == 0 && is_digit_key(event.virtual_key)

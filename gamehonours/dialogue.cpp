@@ -1,6 +1,7 @@
 // The shared pieces of gamehonours' screens.
 #include "dialogue.h"
 
+#include "ascii_case.h"
 #include "console.h"
 
 #include <algorithm>
@@ -31,10 +32,7 @@ bool check_switch_given(std::string_view command_line)
     std::size_t start = 0;
     while (start < command_line.size() && command_line[start] == ' ')
         ++start;
-    std::string folded(command_line.substr(start));
-    for (char& character : folded)
-        character = static_cast<char>(fold_to_upper(static_cast<unsigned char>(character)));
-    return folded == "/CHECK";
+    return same_ignoring_case(command_line.substr(start), "/CHECK");
 }
 
 void use_program_colors()

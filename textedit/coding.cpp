@@ -1,6 +1,6 @@
 // A user's text in the game's token form: placeholders become their codes, everything else goes
 // into literal runs. No dictionary words are used.
-#include "console.h"
+#include "ascii_case.h"
 #include "dictionaries.h"
 #include "extra_text_store.h"
 
@@ -13,14 +13,10 @@ namespace {
 std::size_t find_folded(
     const char* text, std::size_t length, const char* pattern, std::size_t pattern_length)
 {
-    for (std::size_t at = 0; at + pattern_length <= length; ++at) {
-        std::size_t i = 0;
-        while (i < pattern_length
-            && fold_to_lower(static_cast<unsigned char>(text[at + i])) == pattern[i])
-            ++i;
-        if (i == pattern_length)
+    const std::string_view wanted(pattern, pattern_length);
+    for (std::size_t at = 0; at + pattern_length <= length; ++at)
+        if (same_ignoring_case(std::string_view(text + at, pattern_length), wanted))
             return at;
-    }
     return length;
 }
 

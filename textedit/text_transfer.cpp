@@ -2,6 +2,7 @@
 // that it would not replace, and save with its save.
 #include "text_transfer.h"
 
+#include "ascii_case.h"
 #include "catalogue.h"
 #include "console.h"
 #include "dictionaries.h"
@@ -88,14 +89,6 @@ void refuse_export(const std::string& path, const std::string& why)
     std::fprintf(stderr, "textedit: %s is not written: %s\n", path.c_str(), why.c_str());
 }
 
-bool same_name_ignoring_case(std::string_view a, std::string_view b)
-{
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(),
-            [&upper](char x, char y) { return upper(x) == upper(y); });
-}
-
 // The last part of a path, as either system reads it: after any / or \ or a drive's colon, and
 // without the dots and blanks at its end that Windows drops.
 std::string_view file_name_part(std::string_view path)
@@ -112,8 +105,8 @@ bool is_game_file(const std::string& path)
 {
     const std::string target = resolve_links(path);
     for (const char* name : GAME_FILE_NAMES) {
-        if (same_name_ignoring_case(file_name_part(path), name)
-            || same_name_ignoring_case(file_name_part(target), name)) {
+        if (same_ignoring_case(file_name_part(path), name)
+            || same_ignoring_case(file_name_part(target), name)) {
             refuse_export(path, std::string(name) + " is the name of a game file");
             return true;
         }
