@@ -24,8 +24,6 @@
 namespace {
 
 constexpr std::size_t RECORD_HEAD_SIZE = 4;
-// The length word counts the terminating zero, so a text can hold at most 65,534 bytes.
-constexpr std::size_t LONGEST_TEXT = 65534;
 
 void append_record(std::vector<std::uint8_t>& bytes, std::int16_t number, std::string_view text)
 {
@@ -81,7 +79,7 @@ const char* ExtraTextStore::text(int slot) const
 bool ExtraTextStore::put_text(int slot, std::string_view new_text)
 {
     texts[slot].reset();
-    const std::size_t length = std::min(new_text.size(), LONGEST_TEXT);
+    const std::size_t length = std::min(new_text.size(), LONGEST_STORED_TEXT);
     texts[slot].reset(new (std::nothrow) char[length + 1]);
     if (!texts[slot])
         return false;

@@ -16,6 +16,10 @@
 
 struct TextDictionaries;
 
+// The longest text that a record of XTRATEXT.DAT holds: its length word counts the terminating
+// zero. put_text cuts a longer one there.
+constexpr std::size_t LONGEST_STORED_TEXT = 65534;
+
 // Results of load.
 constexpr std::int16_t LOAD_DONE = 0;
 constexpr std::int16_t LOAD_CANNOT_OPEN = 1; // there is no such file

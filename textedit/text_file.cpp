@@ -30,6 +30,15 @@ static_assert(
 // Far above any text number, so that a long run of digits still reads as a number of no item.
 constexpr int NUMBER_CAP = 99999;
 
+// A count as the messages write it, its digits in groups of three: "65,534".
+std::string with_digit_groups(std::size_t count)
+{
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits;
+}
+
 const char* group_name(std::uint8_t group)
 {
     switch (group) {
@@ -192,7 +201,7 @@ bool to_cp437(std::string_view utf8, std::string& cp437, std::string& fault)
         cp437 += static_cast<char>(code);
     }
     if (cp437.size() > LONGEST_STORED_TEXT) {
-        fault = "the text is longer than 65,534 characters";
+        fault = "the text is longer than " + with_digit_groups(LONGEST_STORED_TEXT) + " characters";
         return false;
     }
     return true;

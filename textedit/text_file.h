@@ -37,10 +37,6 @@ class ExtraTextStore;
 struct StoreRecords;
 struct TextDictionaries;
 
-// The longest text that a record of XTRATEXT.DAT holds: its length word counts the terminating
-// zero.
-constexpr std::size_t LONGEST_STORED_TEXT = 65534;
-
 // The first line of every file that write_text_file writes.
 constexpr std::string_view TEXT_FILE_MARK = "# The texts of textedit.";
 // As many bytes as starts_as_text_file needs: a byte-order mark, the mark and a CR LF.
