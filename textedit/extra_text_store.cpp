@@ -52,12 +52,6 @@ ExtraTextStore::ExtraTextStore(const char* name)
     clean_image = file_image(false);
 }
 
-ExtraTextStore::~ExtraTextStore()
-{
-    for (std::unique_ptr<char[]>& slot_text : texts)
-        slot_text.reset();
-}
-
 const std::string& ExtraTextStore::file_path()
 {
     if (found_path.empty())
@@ -311,6 +305,36 @@ void ExtraTextStore::editor_closed()
     open_start.clear();
     open_kept.clear();
     open_game_text.reset();
+}
+
+bool ExtraTextStore::store_open_text()
+{
+    const std::string_view text = open_text();
+    bool done = true;
+    if (open_game_text && text == *open_game_text)
+        clear_text(open_slot);
+    else
+        done = put_text(open_slot, text);
+    editor_closed();
+    return done;
+}
+
+OpenText::OpenText(ExtraTextStore& editing, int slot, const TextBuffer& live, const char* game_text)
+    : store(editing)
+{
+    store.editor_opened(slot, live, game_text);
+}
+
+OpenText::~OpenText()
+{
+    if (!stored)
+        store.editor_stopped();
+}
+
+bool OpenText::store_text()
+{
+    stored = true;
+    return store.store_open_text();
 }
 
 bool ExtraTextStore::has_unsaved_edits() const { return file_image(true) != clean_image; }

@@ -62,7 +62,6 @@ public:
     // All slots empty. file_name is not copied; the file is looked up as DOS would, without regard
     // to case, when it is loaded or saved.
     explicit ExtraTextStore(const char* file_name);
-    ~ExtraTextStore();
     ExtraTextStore(const ExtraTextStore&) = delete;
     ExtraTextStore& operator=(const ExtraTextStore&) = delete;
 
@@ -121,17 +120,6 @@ public:
     // Empties the slot: the game's own text stands for it again.
     void clear_text(int slot);
 
-    // The line editor opened on a slot and edits `live`: until it leaves, that text counts as the
-    // slot's for has_unsaved_edits and save_recovery whenever it differs from what it holds now.
-    // When `game_text` is given, an open text equal to it counts as an empty slot, as the editor
-    // leaves it.
-    void editor_opened(int slot, const TextBuffer& live, const char* game_text = nullptr);
-    // The editor left without storing because the program has to stop: its text as it was then
-    // still counts, in the store's own copy, since `live` goes with the editor.
-    void editor_stopped();
-    // The editor left and stored its text with put_text.
-    void editor_closed();
-
 private:
     const char* file_name;
     std::string found_path; // the file that load read, and that save replaces
@@ -152,7 +140,12 @@ private:
     std::string open_kept; // the editor's text as a stop left it
     std::optional<std::string> open_game_text; // the game's own text of the open slot
 
+    friend class OpenText;
+    void editor_opened(int slot, const TextBuffer& live, const char* game_text);
+    void editor_stopped();
+    void editor_closed();
     std::string_view open_text() const;
+    bool store_open_text();
 
     const std::string& file_path();
     std::string sibling_path(const char* extension);
@@ -162,6 +155,29 @@ private:
     std::vector<std::uint8_t> file_image(bool with_open_text) const;
     std::int16_t read_records(std::FILE* file);
     std::int16_t keep_damaged_file(const FileIdentity& now);
+};
+
+// The line editor open on a slot of the store, for as long as this lives: its text `live` counts
+// as the slot's for has_unsaved_edits and save_recovery whenever it differs from the text it
+// started from. When `game_text` is given, an open text equal to it counts as an empty slot, as
+// the editor leaves it. Made after `live` and gone before it, so the store never follows a buffer
+// that has gone: a text that store_text has not stored by then (the program has to stop) goes on
+// counting, in the store's own copy.
+class OpenText {
+public:
+    OpenText(
+        ExtraTextStore& store, int slot, const TextBuffer& live, const char* game_text = nullptr);
+    ~OpenText();
+    OpenText(const OpenText&) = delete;
+    OpenText& operator=(const OpenText&) = delete;
+
+    // Puts the text into its slot, or empties the slot for the game's own text; from then on only
+    // the slot counts. False when no memory was left: the slot is empty then.
+    bool store_text();
+
+private:
+    ExtraTextStore& store;
+    bool stored = false;
 };
 
 // What a message says of a failed save of the store (SAVE_REFUSED also for the load that found

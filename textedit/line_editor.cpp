@@ -342,7 +342,7 @@ void edit_text(
     if (const char* stored = store.text(slot))
         start_line_editor(editor, stored);
     // While the editor is open its text is part of what a recovery file keeps.
-    store.editor_opened(slot, editor.text, game_text.c_str());
+    OpenText open(store, slot, editor.text, game_text.c_str());
     for (;;) {
         const ShownLines lines = cut_shown_lines(editor);
         draw_shown_lines(editor, lines);
@@ -351,13 +351,6 @@ void edit_text(
             break;
     }
     // A stop stores nothing: the open text stays open, for a recovery file to take if it changed.
-    if (console_stopped()) {
-        store.editor_stopped();
-        return;
-    }
-    if (game_text == editor.text.bytes)
-        store.clear_text(slot);
-    else
-        store.put_text(slot, editor.text.bytes);
-    store.editor_closed();
+    if (!console_stopped())
+        open.store_text();
 }

@@ -286,13 +286,13 @@ TEST(ExtraTextStoreRecovery, KeepsTheTextOpenInTheEditorOnceItDiffersFromItsStar
     StoreFixture fixture;
     auto live = std::make_unique<TextBuffer>();
     std::strcpy(live->bytes, "start");
-    fixture.store.editor_opened(0, *live);
+    auto open = std::make_unique<OpenText>(fixture.store, 0, *live);
     EXPECT_FALSE(fixture.store.has_unsaved_edits());
     std::strcpy(live->bytes, "typed");
     EXPECT_TRUE(fixture.store.has_unsaved_edits());
 
     // A stop takes the text as it is; the editor's buffer goes with the editor.
-    fixture.store.editor_stopped();
+    open.reset();
     live.reset();
     std::string written;
     ASSERT_EQ(fixture.store.save_recovery(written), SAVE_DONE);
@@ -301,9 +301,9 @@ TEST(ExtraTextStoreRecovery, KeepsTheTextOpenInTheEditorOnceItDiffersFromItsStar
 
     // Once the editor has left, only what it stored counts.
     TextBuffer reopened;
-    fixture.store.editor_opened(0, reopened);
-    fixture.store.put_text(0, "");
-    fixture.store.editor_closed();
+    open = std::make_unique<OpenText>(fixture.store, 0, reopened);
+    open->store_text();
+    open.reset();
     std::strcpy(reopened.bytes, "later");
     ASSERT_EQ(fixture.store.save(), SAVE_DONE);
     EXPECT_FALSE(fixture.store.has_unsaved_edits());
