@@ -33,11 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TextBuffer coded;
         for (int slot = 0; slot < TEXT_ITEM_COUNT; ++slot)
             store.encode(text_item(slot).number, coded);
-        if (store.save() != SAVE_DONE)
+        if (store.save() != SaveResult::done)
             std::abort();
     }
     ExtraTextStore reloaded("XTRATEXT.DAT");
-    if (reloaded.load() != LOAD_DONE || texts_of(reloaded) != loaded)
+    if (reloaded.load() != LoadResult::done || texts_of(reloaded) != loaded)
         std::abort();
     return 0;
 }

@@ -204,22 +204,22 @@ bool read_store_records(std::string_view bytes, StoreRecords& records)
 }
 
 // The records up to the end marker or the end of the file.
-std::int16_t ExtraTextStore::read_records(std::FILE* file)
+LoadResult ExtraTextStore::read_records(std::FILE* file)
 {
     const auto read
         = [file](void* into, std::size_t count) { return std::fread(into, 1, count, file); };
     const auto take = [this](int slot, std::string_view text) { return put_text(slot, text); };
     switch (decode_records(read, take, unknown_records)) {
     case RecordsEnd::marker:
-        return LOAD_DONE;
+        return LoadResult::done;
     case RecordsEnd::end_of_bytes:
-        return std::ferror(file) ? LOAD_DAMAGED : LOAD_DONE;
+        return std::ferror(file) ? LoadResult::damaged : LoadResult::done;
     case RecordsEnd::damaged:
-        return LOAD_DAMAGED;
+        return LoadResult::damaged;
     case RecordsEnd::no_memory:
         break;
     }
-    return LOAD_NO_MEMORY;
+    return LoadResult::no_memory;
 }
 
 bool ExtraTextStore::take_records(const StoreRecords& records)
@@ -239,19 +239,19 @@ bool ExtraTextStore::lacks_any_of(const StoreRecords& records) const
     return merged_records(unknown_records, records.unknown_records) != unknown_records;
 }
 
-std::int16_t ExtraTextStore::load()
+LoadResult ExtraTextStore::load()
 {
     StreamHandle file;
     const FileOpen opened = open_regular_stream(file_path(), FileAccess::read, file, &failed);
     if (opened == FileOpen::missing)
-        return LOAD_CANNOT_OPEN;
+        return LoadResult::cannot_open;
     if (opened == FileOpen::refused) {
         file_unreadable = true;
-        return LOAD_UNREADABLE;
+        return LoadResult::unreadable;
     }
     loaded_file = identify_open_file(stream_descriptor(file.get()));
-    const std::int16_t result = read_records(file.get());
-    load_damaged = result != LOAD_DONE;
+    const LoadResult result = read_records(file.get());
+    load_damaged = result != LoadResult::done;
     clean_image = file_image(false);
     return result;
 }
@@ -351,7 +351,7 @@ std::string ExtraTextStore::next_backup()
 
 // The first free backup name takes the damaged file; one that another program takes meanwhile
 // passes to the next.
-std::int16_t ExtraTextStore::keep_damaged_file(const FileIdentity& now)
+SaveResult ExtraTextStore::keep_damaged_file(const FileIdentity& now)
 {
     for (const char* extension : BACKUP_EXTENSIONS) {
         backup_path = sibling_path(extension);
@@ -359,34 +359,34 @@ std::int16_t ExtraTextStore::keep_damaged_file(const FileIdentity& now)
         if (kept == BACKUP_TAKEN)
             continue;
         if (kept != BACKUP_KEPT)
-            return SAVE_NO_BACKUP;
+            return SaveResult::no_backup;
         kept_file = now;
-        return SAVE_DONE;
+        return SaveResult::done;
     }
     backup_path.clear();
     failed = { FileFault::taken, 0, {} };
-    return SAVE_NO_BACKUP;
+    return SaveResult::no_backup;
 }
 
-std::int16_t ExtraTextStore::save(bool overwrite_changed)
+SaveResult ExtraTextStore::save(bool overwrite_changed)
 {
     backup_path.clear();
     if (file_unreadable)
-        return SAVE_REFUSED;
+        return SaveResult::refused;
     failed = {};
     FileReplacement replacement;
     if (replacement.begin(file_path()) != REPLACE_DONE) {
         failed = replacement.failure();
-        return SAVE_FAILED;
+        return SaveResult::failed;
     }
     // Looked at under the replacement's lock, so that no other editor's save comes in between.
     const FileIdentity now = identify_file(file_path());
     if (!overwrite_changed && !same_identity(now, loaded_file))
-        return SAVE_CHANGED_ELSEWHERE;
+        return SaveResult::changed_elsewhere;
     // A save that failed after the backup was kept does not keep the same file again.
     if (load_damaged && now.present && !same_identity(now, kept_file)) {
-        const std::int16_t kept = keep_damaged_file(now);
-        if (kept != SAVE_DONE)
+        const SaveResult kept = keep_damaged_file(now);
+        if (kept != SaveResult::done)
             return kept;
     }
     const std::vector<std::uint8_t> bytes = file_image(false);
@@ -394,12 +394,12 @@ std::int16_t ExtraTextStore::save(bool overwrite_changed)
     if (!replacement.write(bytes.data(), bytes.size())
         || replacement.commit(&written) != REPLACE_DONE) {
         failed = replacement.failure();
-        return SAVE_FAILED;
+        return SaveResult::failed;
     }
     load_damaged = false;
     loaded_file = written;
     clean_image = bytes;
-    return SAVE_DONE;
+    return SaveResult::done;
 }
 
 // XTRATEXT.SAV and the like beside the file, or in `home` when that is not "".
@@ -411,7 +411,7 @@ std::string ExtraTextStore::recovery_path(const std::string& home, const char* e
         home, std::filesystem::path(file_name).filename().replace_extension(extension).string());
 }
 
-std::int16_t ExtraTextStore::write_recovery(const std::string& home,
+SaveResult ExtraTextStore::write_recovery(const std::string& home,
     const std::vector<std::uint8_t>& bytes, std::string& written, FileFailure& failure)
 {
     FileReplacement replacement;
@@ -425,7 +425,7 @@ std::int16_t ExtraTextStore::write_recovery(const std::string& home,
         else if (replacement.begin(path) != REPLACE_DONE
             || !replacement.write(bytes.data(), bytes.size())) {
             failure = replacement.failure();
-            return SAVE_FAILED;
+            return SaveResult::failed;
         }
         begun = true;
         // Another program may take the name first; the next one is tried then.
@@ -434,48 +434,48 @@ std::int16_t ExtraTextStore::write_recovery(const std::string& home,
             continue;
         if (result != REPLACE_DONE) {
             failure = replacement.failure();
-            return SAVE_FAILED;
+            return SaveResult::failed;
         }
         written = path;
-        return SAVE_DONE;
+        return SaveResult::done;
     }
     failure = { FileFault::taken, 0, {} };
-    return SAVE_FAILED;
+    return SaveResult::failed;
 }
 
 // A folder that cannot be written (a read-only game folder, a full disk) leaves the home folder,
 // the one place that a user can always be expected to write.
-std::int16_t ExtraTextStore::save_recovery(std::string& written)
+SaveResult ExtraTextStore::save_recovery(std::string& written)
 {
     const std::vector<std::uint8_t> bytes = file_image(true);
     const std::filesystem::path folder = std::filesystem::path(file_name).parent_path();
     recovery_failed = { folder.empty() ? current_folder() : folder.string(), {} };
     home_recovery_failed = {};
-    if (write_recovery({}, bytes, written, recovery_failed.failure) == SAVE_DONE)
-        return SAVE_DONE;
+    if (write_recovery({}, bytes, written, recovery_failed.failure) == SaveResult::done)
+        return SaveResult::done;
     const std::string home = home_folder();
     if (home.empty() || same_file(home, folder.empty() ? "." : folder.string()))
-        return SAVE_FAILED;
+        return SaveResult::failed;
     home_recovery_failed.folder = home;
     return write_recovery(home, bytes, written, home_recovery_failed.failure);
 }
 
-std::string store_problem(ExtraTextStore& store, std::int16_t result, std::size_t folder_room)
+std::string store_problem(ExtraTextStore& store, SaveResult result, std::size_t folder_room)
 {
     const FileFailure& failure = store.failure();
     const std::string where = store.file() + " in " + shown_folder(current_folder(), folder_room);
     if (failure.fault == FileFault::in_use)
         return where + " is in use by another program";
-    if (result == SAVE_NO_BACKUP && store.backup().empty()) {
+    if (result == SaveResult::no_backup && store.backup().empty()) {
         const std::string stem = std::filesystem::path(store.file()).stem().string();
         return "cannot keep the damaged " + where + ": " + stem + BACKUP_EXTENSIONS[0] + " and "
             + stem + BACKUP_EXTENSIONS[1] + " to " + stem
             + BACKUP_EXTENSIONS[std::size(BACKUP_EXTENSIONS) - 1] + " are all taken";
     }
-    if (result == SAVE_NO_BACKUP)
+    if (result == SaveResult::no_backup)
         return "cannot keep the damaged " + where + " as " + store.backup() + ": "
             + failure_text(failure);
-    const char* verb = result == SAVE_REFUSED ? "cannot read " : "cannot write ";
+    const char* verb = result == SaveResult::refused ? "cannot read " : "cannot write ";
     return verb + where + ": " + failure_text(failure);
 }
 

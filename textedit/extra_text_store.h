@@ -21,19 +21,22 @@ struct TextDictionaries;
 constexpr std::size_t LONGEST_STORED_TEXT = 65534;
 
 // Results of load.
-constexpr std::int16_t LOAD_DONE = 0;
-constexpr std::int16_t LOAD_CANNOT_OPEN = 1; // there is no such file
-constexpr std::int16_t LOAD_NO_MEMORY = 2;
-constexpr std::int16_t LOAD_DAMAGED = 3; // stopped before the end: a record cut short, a read error
-constexpr std::int16_t LOAD_UNREADABLE = 4; // there, but it could not be opened and read
+enum class LoadResult : std::int16_t {
+    done = 0,
+    cannot_open = 1, // there is no such file
+    no_memory = 2,
+    damaged = 3, // stopped before the end: a record cut short, a read error
+    unreadable = 4, // there, but it could not be opened and read
+};
 
 // Results of save and save_recovery.
-constexpr std::int16_t SAVE_DONE = 0;
-constexpr std::int16_t SAVE_FAILED = 1; // nothing was replaced
-constexpr std::int16_t SAVE_CHANGED_ELSEWHERE
-    = 2; // another program changed the file since it was read
-constexpr std::int16_t SAVE_REFUSED = 3; // the file could not be read, so it is never replaced
-constexpr std::int16_t SAVE_NO_BACKUP = 4; // the damaged file could not be kept: nothing replaced
+enum class SaveResult : std::int16_t {
+    done = 0,
+    failed = 1, // nothing was replaced
+    changed_elsewhere = 2, // another program changed the file since it was read
+    refused = 3, // the file could not be read, so it is never replaced
+    no_backup = 4, // the damaged file could not be kept: nothing replaced
+};
 
 // The names the store's other files take from its file's name, each tried in this order: the
 // backups of the old file of a damaged load, and the recovery files. Neither ever replaces one.
@@ -67,7 +70,7 @@ public:
 
     // Adds the texts of the file to the slots; keeps what was read before any failure. Records
     // whose number no catalogue entry carries are kept as they are, for the save.
-    std::int16_t load();
+    [[nodiscard]] LoadResult load();
     // Puts every text of `records` into its slot and its records of unknown numbers in the place
     // of the store's records of the same numbers; the other slots and records stay. False when
     // memory ran out.
@@ -79,11 +82,11 @@ public:
     // left as it was. A file that another program changed since the load is not overwritten
     // unless `overwrite_changed`; after a damaged load the old file is first kept under the first
     // free backup name, once.
-    std::int16_t save(bool overwrite_changed = false);
+    [[nodiscard]] SaveResult save(bool overwrite_changed = false);
     // Writes what save would write, the text open in the line editor included, to the first free
     // recovery file beside the file, or when none can be written there to the first free one of
     // the same names in the home folder; never replaces one. `written` gets its path.
-    std::int16_t save_recovery(std::string& written);
+    [[nodiscard]] SaveResult save_recovery(std::string& written);
 
     // True when the file was there but could not be read: it will not be replaced.
     bool unreadable() const { return file_unreadable; }
@@ -100,8 +103,8 @@ public:
     const std::string& file() { return file_path(); }
     // The backup that the next save would keep the damaged file as, "" when every name is taken.
     std::string next_backup();
-    // The backup that the last save kept, or that a SAVE_NO_BACKUP failed to write ("" when every
-    // name was taken then); "" when the save needed none.
+    // The backup that the last save kept, or that a SaveResult::no_backup failed to write ("" when
+    // every name was taken then); "" when the save needed none.
     const std::string& backup() const { return backup_path; }
     // True when the texts (the one open in the line editor included) differ from the file's as
     // last loaded or saved.
@@ -150,11 +153,11 @@ private:
     const std::string& file_path();
     std::string sibling_path(const char* extension);
     std::string recovery_path(const std::string& home, const char* extension);
-    std::int16_t write_recovery(const std::string& home, const std::vector<std::uint8_t>& bytes,
-        std::string& written, FileFailure& failure);
+    [[nodiscard]] SaveResult write_recovery(const std::string& home,
+        const std::vector<std::uint8_t>& bytes, std::string& written, FileFailure& failure);
     std::vector<std::uint8_t> file_image(bool with_open_text) const;
-    std::int16_t read_records(std::FILE* file);
-    std::int16_t keep_damaged_file(const FileIdentity& now);
+    [[nodiscard]] LoadResult read_records(std::FILE* file);
+    [[nodiscard]] SaveResult keep_damaged_file(const FileIdentity& now);
 };
 
 // The line editor open on a slot of the store, for as long as this lives: its text `live` counts
@@ -180,11 +183,11 @@ private:
     bool stored = false;
 };
 
-// What a message says of a failed save of the store (SAVE_REFUSED also for the load that found
-// the file unreadable), without the program's name: which file, in which folder (one longer than
-// `folder_room` characters cut from its start), and why, as in "cannot write XTRATEXT.DAT in
+// What a message says of a failed save of the store (SaveResult::refused also for the load that
+// found the file unreadable), without the program's name: which file, in which folder (one longer
+// than `folder_room` characters cut from its start), and why, as in "cannot write XTRATEXT.DAT in
 // /games/zova: Permission denied".
-std::string store_problem(ExtraTextStore& store, std::int16_t result, std::size_t folder_room);
+std::string store_problem(ExtraTextStore& store, SaveResult result, std::size_t folder_room);
 // Why the last save_recovery failed, without the program's name, each folder longer than
 // `folder_room` characters cut from its start: "cannot write a recovery file in /games/zova:
 // Permission denied, nor in /home/me: No space left on device".

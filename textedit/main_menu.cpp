@@ -89,7 +89,7 @@ void show_below_menu(const std::vector<std::string>& paragraphs)
 }
 
 // The store's problem in at most `width` characters where the folder can be cut that far.
-std::string fitted_problem(ExtraTextStore& store, std::int16_t result, std::size_t width)
+std::string fitted_problem(ExtraTextStore& store, SaveResult result, std::size_t width)
 {
     const std::string whole = store_problem(store, result, std::string::npos);
     if (whole.size() <= width)
@@ -136,7 +136,7 @@ void draw_notices(ExtraTextStore& store, LeaveStage stage)
         write_centred(row++, IN_USE_NOTICE);
     } else if (store.unreadable()) {
         write_centred(row++, UNREADABLE_NOTICE);
-        write_centred(row++, fitted_problem(store, SAVE_REFUSED, SCREEN_COLUMNS - 1) + ".");
+        write_centred(row++, fitted_problem(store, SaveResult::refused, SCREEN_COLUMNS - 1) + ".");
     }
     if (const std::string& found = start_recovery_notice(store); !found.empty())
         write_centred(row++, found);
@@ -254,7 +254,7 @@ LeftWith leave_with_recovery(
         return EXIT_NOT_SAVED;
     }
     std::string written;
-    if (store.save_recovery(written) == SAVE_DONE) {
+    if (store.save_recovery(written) == SaveResult::done) {
         not_saved.push_back("Your texts are in " + written + ".");
         const bool quoted = written.find(' ') != std::string::npos;
         not_saved.push_back(
@@ -280,13 +280,13 @@ LeftWith leave(ExtraTextStore& store, LeaveStage& stage)
 {
     if (store.unreadable())
         return leave_with_recovery(store, stage, {});
-    std::int16_t result = store.save();
-    if (result == SAVE_CHANGED_ELSEWHERE) {
+    SaveResult result = store.save();
+    if (result == SaveResult::changed_elsewhere) {
         if (!confirm_overwrite())
             return std::nullopt;
         result = store.save(true);
     }
-    if (result == SAVE_DONE) {
+    if (result == SaveResult::done) {
         announce_backup(store);
         return EXIT_SAVED;
     }
@@ -307,7 +307,7 @@ void keep_unsaved_edits(ExtraTextStore& store)
     if (!stop_came_from_outside() || !store.has_unsaved_edits())
         return;
     std::string written;
-    if (store.save_recovery(written) == SAVE_DONE)
+    if (store.save_recovery(written) == SaveResult::done)
         std::fprintf(stderr, "textedit: the texts not yet saved are in %s\n", written.c_str());
     else
         std::fprintf(stderr, "textedit: the texts not yet saved are lost: %s\n",

@@ -27,8 +27,8 @@ std::string dictionaries_problem(const DictionaryFailure& failure)
 
 }
 
-int load_game_texts(ExtraTextStore& store, TextDictionaries& dictionaries,
-    std::int16_t& load_result, std::string& problem)
+int load_game_texts(ExtraTextStore& store, TextDictionaries& dictionaries, LoadResult& load_result,
+    std::string& problem)
 {
     DictionaryFailure failure;
     if (load_text_dictionaries(dictionaries, &failure) != DICTIONARIES_LOADED) {
@@ -45,7 +45,7 @@ int load_game_texts(ExtraTextStore& store, TextDictionaries& dictionaries,
 int run_editor(ExtraTextStore& store, TextDictionaries& dictionaries)
 {
     load_league_settings();
-    std::int16_t load_result = LOAD_DONE;
+    LoadResult load_result = LoadResult::done;
     std::string problem;
     if (load_game_texts(store, dictionaries, load_result, problem) != 0) {
         report_at_end("textedit: " + problem);

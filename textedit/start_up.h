@@ -5,6 +5,7 @@
 #include <string>
 
 class ExtraTextStore;
+enum class LoadResult : std::int16_t;
 struct TextDictionaries;
 
 // The exit status when a dictionary cannot be loaded: the program cannot work.
@@ -15,8 +16,8 @@ constexpr int EXIT_NO_DICTIONARIES = 1;
 // screen) and before anything else is read; `problem` then gets the line for standard error
 // ("cannot read TXTTOK.DAT in /games/zova: No such file or directory; run textedit in the game's
 // folder"). `load_result` gets the store's load result.
-int load_game_texts(ExtraTextStore& store, TextDictionaries& dictionaries,
-    std::int16_t& load_result, std::string& problem);
+int load_game_texts(ExtraTextStore& store, TextDictionaries& dictionaries, LoadResult& load_result,
+    std::string& problem);
 
 // Loads the league colours and the game texts, then runs the main menu until the user leaves;
 // returns the exit status. When the dictionaries cannot be loaded, the line for standard error is

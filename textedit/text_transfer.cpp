@@ -35,7 +35,7 @@ void report_about(const char* name, const char* message)
 }
 
 // Every failure to read or write XTRATEXT.DAT says where and why, and that the file is whole.
-void report_left_as_it_was(ExtraTextStore& store, std::int16_t result)
+void report_left_as_it_was(ExtraTextStore& store, SaveResult result)
 {
     const std::string problem = store_problem(store, result, std::string::npos);
     std::fprintf(stderr, "textedit: %s; it is left as it was\n", problem.c_str());
@@ -47,21 +47,21 @@ bool is_standard_stream(const char* path) { return path == nullptr || std::strcm
 // since an export would show a text it could not read as the game's and an import would lose it.
 bool load_texts(ExtraTextStore& store, TextDictionaries& dictionaries)
 {
-    std::int16_t loaded = LOAD_DONE;
+    LoadResult loaded = LoadResult::done;
     std::string problem;
     if (load_game_texts(store, dictionaries, loaded, problem) != 0) {
         report(problem.c_str());
         return false;
     }
     if (store.unreadable()) {
-        report_left_as_it_was(store, SAVE_REFUSED);
+        report_left_as_it_was(store, SaveResult::refused);
         return false;
     }
-    if (loaded == LOAD_NO_MEMORY) {
+    if (loaded == LoadResult::no_memory) {
         report("not enough memory for the texts of XTRATEXT.DAT");
         return false;
     }
-    if (loaded == LOAD_DAMAGED)
+    if (loaded == LoadResult::damaged)
         report("XTRATEXT.DAT is damaged: only the texts before the damage were read");
     return true;
 }
@@ -297,15 +297,15 @@ void warn_of_kept_texts(const ExtraTextStore& store)
     }
 }
 
-int report_save(ExtraTextStore& store, std::int16_t saved)
+int report_save(ExtraTextStore& store, SaveResult saved)
 {
     switch (saved) {
-    case SAVE_DONE:
+    case SaveResult::done:
         if (!store.backup().empty())
             std::fprintf(stderr, "textedit: the damaged %s is kept as %s\n", store.file().c_str(),
                 store.backup().c_str());
         return 0;
-    case SAVE_CHANGED_ELSEWHERE:
+    case SaveResult::changed_elsewhere:
         report("XTRATEXT.DAT was changed by another program while the texts were read; nothing "
                "was written");
         break;

@@ -23,9 +23,9 @@ TEST(ExtraTextStoreSave, KeepsThePermissionsOfTheFileItReplaces)
     write_file(fixture.path, "\0\0"s);
     fs::permissions(
         fixture.path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    ASSERT_EQ(fixture.store.load(), LOAD_DONE);
+    ASSERT_EQ(fixture.store.load(), LoadResult::done);
     fixture.store.put_text(0, "a");
-    ASSERT_EQ(fixture.store.save(), SAVE_DONE);
+    ASSERT_EQ(fixture.store.save(), SaveResult::done);
     EXPECT_EQ(fs::status(fixture.path).permissions(),
         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
@@ -35,7 +35,7 @@ TEST(ExtraTextStoreSave, AFailedWriteLeavesTheOldFileByteForByte)
     StoreFixture fixture;
     const std::string old_file = "\x56\0\4\0old\0\0\0"s;
     write_file(fixture.path, old_file);
-    ASSERT_EQ(fixture.store.load(), LOAD_DONE);
+    ASSERT_EQ(fixture.store.load(), LoadResult::done);
     fixture.store.put_text(0, std::string(4000, 'n'));
     // A file size limit makes the write of the new file fail part way.
     rlimit saved {};
@@ -44,10 +44,10 @@ TEST(ExtraTextStoreSave, AFailedWriteLeavesTheOldFileByteForByte)
     rlimit small = saved;
     small.rlim_cur = 1000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::int16_t result = fixture.store.save();
+    const SaveResult result = fixture.store.save();
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, old_handler);
-    EXPECT_EQ(result, SAVE_FAILED);
+    EXPECT_EQ(result, SaveResult::failed);
     EXPECT_EQ(read_file(fixture.path), old_file);
     EXPECT_EQ(directory_names(fixture.directory), std::vector<std::string> { "XTRATEXT.DAT" });
 }
@@ -58,10 +58,10 @@ TEST(ExtraTextStoreSave, FailsInAFolderThatCannotBeWritten)
         GTEST_SKIP() << "root writes into read-only folders";
     StoreFixture fixture;
     write_file(fixture.path, "\0\0"s);
-    ASSERT_EQ(fixture.store.load(), LOAD_DONE);
+    ASSERT_EQ(fixture.store.load(), LoadResult::done);
     fs::permissions(fixture.directory.path(), fs::perms::owner_read | fs::perms::owner_exec);
     fixture.store.put_text(0, "a");
-    EXPECT_EQ(fixture.store.save(), SAVE_FAILED);
+    EXPECT_EQ(fixture.store.save(), SaveResult::failed);
     fs::permissions(fixture.directory.path(), fs::perms::owner_all);
     EXPECT_EQ(read_file(fixture.path), "\0\0"s);
     EXPECT_EQ(directory_names(fixture.directory), std::vector<std::string> { "XTRATEXT.DAT" });
@@ -75,10 +75,10 @@ TEST(ExtraTextStoreLoad, AFileThatCannotBeReadIsNeverReplaced)
             fs::create_directory(fixture.path);
         else
             ASSERT_EQ(mkfifo(fixture.path.c_str(), 0600), 0);
-        EXPECT_EQ(fixture.store.load(), LOAD_UNREADABLE) << kind;
+        EXPECT_EQ(fixture.store.load(), LoadResult::unreadable) << kind;
         EXPECT_TRUE(fixture.store.unreadable()) << kind;
         fixture.store.put_text(0, "a");
-        EXPECT_EQ(fixture.store.save(), SAVE_REFUSED) << kind;
+        EXPECT_EQ(fixture.store.save(), SaveResult::refused) << kind;
         EXPECT_EQ(directory_names(fixture.directory), std::vector<std::string> { "XTRATEXT.DAT" })
             << kind;
     }
