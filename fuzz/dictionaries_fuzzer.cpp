@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     load_record_table("ACTION.DAT", action_count, ACTION_RECORD_COUNT, ACTION_RECORD_SIZE,
         dictionaries.action_table);
     TextBuffer text;
-    if (use_text_dictionaries(dictionaries, parts[0], parts[1]) == DICTIONARIES_LOADED) {
+    if (use_text_dictionaries(dictionaries, parts[0], parts[1]) == DictionariesResult::loaded) {
         for (int number = -2; number <= ACTION_RECORD_COUNT + 1; ++number)
             expand_game_text(dictionaries, static_cast<std::int16_t>(number), text);
         expand_game_text(dictionaries, std::numeric_limits<std::int16_t>::min(), text);

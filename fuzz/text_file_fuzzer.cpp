@@ -28,7 +28,7 @@ const TextDictionaries& dictionaries()
     static const std::unique_ptr<TextDictionaries> made = [] {
         auto loaded = std::make_unique<TextDictionaries>();
         if (use_text_dictionaries(*loaded, "\x01Goal by \x01\x02\0\x01Hit\t\x82\x01\0"s, "")
-            != DICTIONARIES_LOADED)
+            != DictionariesResult::loaded)
             std::abort();
         write_i16le(&loaded->action_table[112 * ACTION_RECORD_SIZE], 2);
         return loaded;

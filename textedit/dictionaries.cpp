@@ -56,41 +56,39 @@ bool index_words(TextDictionaries& dictionaries)
     return true;
 }
 
-constexpr int FILE_READ = 0;
-constexpr int FILE_CANNOT_READ = 1;
-constexpr int FILE_TOO_LARGE = 2;
-constexpr int FILE_NO_MEMORY = 3;
+// Results of read_dictionary_file.
+enum class FileRead { read, cannot_read, too_large, no_memory };
 
-int read_dictionary_file(const char* name, std::size_t limit, std::unique_ptr<std::uint8_t[]>& data,
-    std::size_t& size, FileFailure& failure)
+FileRead read_dictionary_file(const char* name, std::size_t limit,
+    std::unique_ptr<std::uint8_t[]>& data, std::size_t& size, FileFailure& failure)
 {
     FileHandle file;
     if (open_regular_file(find_dos_file("", name), FileAccess::read, file, &failure)
         != FileOpen::opened)
-        return FILE_CANNOT_READ;
+        return FileRead::cannot_read;
     const long long bytes = file_size(file.get());
     if (bytes < 0) {
         failure = last_call_failure();
-        return FILE_CANNOT_READ;
+        return FileRead::cannot_read;
     }
     if (static_cast<unsigned long long>(bytes) > limit)
-        return FILE_TOO_LARGE;
+        return FileRead::too_large;
     size = static_cast<std::size_t>(bytes);
     data.reset(new (std::nothrow) std::uint8_t[size]());
     if (!data)
-        return FILE_NO_MEMORY;
+        return FileRead::no_memory;
     const long long got = read_up_to(file.get(), data.get(), size);
     if (got < 0)
         failure = last_call_failure();
-    return got == static_cast<long long>(size) ? FILE_READ : FILE_CANNOT_READ;
+    return got == static_cast<long long>(size) ? FileRead::read : FileRead::cannot_read;
 }
 
-int fail_dictionary(
-    int code, const char* file, const char* cannot_read_message, DictionaryFailure* failure)
+DictionariesResult fail_dictionary(
+    FileRead code, const char* file, const char* cannot_read_message, DictionaryFailure* failure)
 {
-    if (code == FILE_CANNOT_READ)
+    if (code == FileRead::cannot_read)
         out_text(cannot_read_message);
-    else if (code == FILE_TOO_LARGE)
+    else if (code == FileRead::too_large)
         out_text("Text file too large?\r\n");
     else {
         out_text("Insufficient memory");
@@ -98,11 +96,11 @@ int fail_dictionary(
     }
     if (failure != nullptr) {
         failure->file = file;
-        failure->cause = code == FILE_CANNOT_READ ? DICTIONARIES_FAILED
-            : code == FILE_TOO_LARGE              ? DICTIONARIES_TOO_LARGE
-                                                  : DICTIONARIES_NO_MEMORY;
+        failure->cause = code == FileRead::cannot_read ? DictionariesResult::failed
+            : code == FileRead::too_large              ? DictionariesResult::too_large
+                                                       : DictionariesResult::no_memory;
     }
-    return DICTIONARIES_FAILED;
+    return DictionariesResult::failed;
 }
 
 // A game text being expanded into a buffer, and how far the buffer is filled.
@@ -208,51 +206,52 @@ void drop_images(TextDictionaries& dictionaries)
 
 }
 
-int load_text_dictionaries(TextDictionaries& dictionaries, DictionaryFailure* failure)
+DictionariesResult load_text_dictionaries(
+    TextDictionaries& dictionaries, DictionaryFailure* failure)
 {
     FileFailure unasked;
     FileFailure& why = failure != nullptr ? failure->failure : unasked;
-    int code = read_dictionary_file(
+    FileRead code = read_dictionary_file(
         "TXTTOK.DAT", TOKEN_FILE_LIMIT, dictionaries.token_data, dictionaries.token_size, why);
-    if (code != FILE_READ)
+    if (code != FileRead::read)
         return fail_dictionary(code, "TXTTOK.DAT", "Cannot read TXTTOK.DAT\r\n", failure);
     if (!index_token_strings(dictionaries))
-        return fail_dictionary(FILE_NO_MEMORY, "TXTTOK.DAT", "", failure);
+        return fail_dictionary(FileRead::no_memory, "TXTTOK.DAT", "", failure);
     code = read_dictionary_file(
         "TXTWRD.DAT", WORD_FILE_LIMIT, dictionaries.word_data, dictionaries.word_size, why);
-    if (code != FILE_READ)
+    if (code != FileRead::read)
         return fail_dictionary(code, "TXTWRD.DAT", "Cannot read TXTWRD.DAT\r\n", failure);
     if (!index_words(dictionaries))
-        return fail_dictionary(FILE_NO_MEMORY, "TXTWRD.DAT", "", failure);
-    return DICTIONARIES_LOADED;
+        return fail_dictionary(FileRead::no_memory, "TXTWRD.DAT", "", failure);
+    return DictionariesResult::loaded;
 }
 
-int use_text_dictionaries(
+DictionariesResult use_text_dictionaries(
     TextDictionaries& dictionaries, std::string_view token_file, std::string_view word_file)
 {
     drop_images(dictionaries);
     if (token_file.size() > TOKEN_FILE_LIMIT || word_file.size() > WORD_FILE_LIMIT)
-        return DICTIONARIES_TOO_LARGE;
+        return DictionariesResult::too_large;
     dictionaries.token_data.reset(new (std::nothrow) std::uint8_t[token_file.size()]);
     dictionaries.word_data.reset(new (std::nothrow) std::uint8_t[word_file.size()]);
     if (!dictionaries.token_data || !dictionaries.word_data)
-        return DICTIONARIES_NO_MEMORY;
+        return DictionariesResult::no_memory;
     std::memcpy(dictionaries.token_data.get(), token_file.data(), token_file.size());
     dictionaries.token_size = token_file.size();
     std::memcpy(dictionaries.word_data.get(), word_file.data(), word_file.size());
     dictionaries.word_size = word_file.size();
     if (!index_token_strings(dictionaries) || !index_words(dictionaries))
-        return DICTIONARIES_NO_MEMORY;
-    return DICTIONARIES_LOADED;
+        return DictionariesResult::no_memory;
+    return DictionariesResult::loaded;
 }
 
-int load_record_table(const char* file_name, std::uint16_t& record_count, std::uint16_t max_records,
-    std::uint16_t record_size, std::uint8_t* table)
+TableResult load_record_table(const char* file_name, std::uint16_t& record_count,
+    std::uint16_t max_records, std::uint16_t record_size, std::uint8_t* table)
 {
     record_count = 0;
     FileHandle file;
     if (open_regular_file(find_dos_path(file_name), FileAccess::read, file) != FileOpen::opened)
-        return TABLE_CANNOT_OPEN;
+        return TableResult::cannot_open;
     const long long bytes = file_size(file.get());
     std::size_t records = 0;
     if (bytes > 0 && record_size > 0)
@@ -262,8 +261,8 @@ int load_record_table(const char* file_name, std::uint16_t& record_count, std::u
     record_count = static_cast<std::uint16_t>(records);
     const std::size_t size = records * record_size;
     if (size != 0 && read_up_to(file.get(), table, size) != static_cast<long long>(size))
-        return TABLE_READ_FAILED;
-    return TABLE_READ;
+        return TableResult::read_failed;
+    return TableResult::read;
 }
 
 std::string expand_game_text(

@@ -83,39 +83,44 @@ struct TextDictionaries {
 };
 
 // Results of load_text_dictionaries and use_text_dictionaries.
-constexpr int DICTIONARIES_LOADED = 0;
-constexpr int DICTIONARIES_FAILED = 1; // the message is written: the program cannot work
-constexpr int DICTIONARIES_TOO_LARGE = 2;
-constexpr int DICTIONARIES_NO_MEMORY = 3;
+enum class DictionariesResult {
+    loaded = 0,
+    failed = 1, // the message is written: the program cannot work
+    too_large = 2,
+    no_memory = 3,
+};
 
-// What stopped load_text_dictionaries: the file, the cause (DICTIONARIES_FAILED for a file that
-// could not be read, DICTIONARIES_TOO_LARGE or DICTIONARIES_NO_MEMORY) and, for a file that could
-// not be read, why.
+// What stopped load_text_dictionaries: the file, the cause (DictionariesResult::failed for a file
+// that could not be read, DictionariesResult::too_large or DictionariesResult::no_memory) and, for
+// a file that could not be read, why.
 struct DictionaryFailure {
     const char* file = nullptr;
-    int cause = DICTIONARIES_LOADED;
+    DictionariesResult cause = DictionariesResult::loaded;
     FileFailure failure;
 };
 
-// Loads TXTTOK.DAT and TXTWRD.DAT of the current directory: DICTIONARIES_LOADED, or
-// DICTIONARIES_FAILED after the message on the screen, with what stopped it in `failure`.
-int load_text_dictionaries(TextDictionaries& dictionaries, DictionaryFailure* failure = nullptr);
+// Loads TXTTOK.DAT and TXTWRD.DAT of the current directory: DictionariesResult::loaded, or
+// DictionariesResult::failed after the message on the screen, with what stopped it in `failure`.
+[[nodiscard]] DictionariesResult load_text_dictionaries(
+    TextDictionaries& dictionaries, DictionaryFailure* failure = nullptr);
 
 // Takes file images of TXTTOK.DAT and TXTWRD.DAT as the dictionaries, replacing any loaded before;
 // the action table stays as it is.
-int use_text_dictionaries(
+[[nodiscard]] DictionariesResult use_text_dictionaries(
     TextDictionaries& dictionaries, std::string_view token_file, std::string_view word_file);
 
 // Results of load_record_table.
-constexpr int TABLE_READ = 0;
-constexpr int TABLE_CANNOT_OPEN = 1; // the table is not touched
-constexpr int TABLE_READ_FAILED = 2; // fewer bytes came than the whole records promised
+enum class TableResult {
+    read = 0,
+    cannot_open = 1, // the table is not touched
+    read_failed = 2, // fewer bytes came than the whole records promised
+};
 
 // Reads whole records of `record_size` bytes from the start of the file, at most `max_records`,
 // into `table`, which must hold max_records records; sets record_count to the number of records
 // the file holds within that limit (0 when the file does not open).
-int load_record_table(const char* file_name, std::uint16_t& record_count, std::uint16_t max_records,
-    std::uint16_t record_size, std::uint8_t* table);
+TableResult load_record_table(const char* file_name, std::uint16_t& record_count,
+    std::uint16_t max_records, std::uint16_t record_size, std::uint8_t* table);
 
 // Expands the game's text of a text number into `text` and returns its preview: the first 30
 // characters with every byte below 32 or above 127 shown as a blank. A number outside the action

@@ -15,9 +15,9 @@ std::string dictionaries_problem(const DictionaryFailure& failure)
 {
     const std::string where = std::string(failure.file) + " in " + current_folder();
     constexpr const char* ADVICE = "; run textedit in the game's folder";
-    if (failure.cause == DICTIONARIES_NO_MEMORY)
+    if (failure.cause == DictionariesResult::no_memory)
         return std::string("not enough memory for the dictionary ") + failure.file;
-    if (failure.cause == DICTIONARIES_TOO_LARGE)
+    if (failure.cause == DictionariesResult::too_large)
         return where + " is too large to be the game's dictionary" + ADVICE;
     std::string why = failure_text(failure.failure);
     if (why.empty())
@@ -31,7 +31,7 @@ int load_game_texts(ExtraTextStore& store, TextDictionaries& dictionaries, LoadR
     std::string& problem)
 {
     DictionaryFailure failure;
-    if (load_text_dictionaries(dictionaries, &failure) != DICTIONARIES_LOADED) {
+    if (load_text_dictionaries(dictionaries, &failure) != DictionariesResult::loaded) {
         problem = dictionaries_problem(failure);
         return EXIT_NO_DICTIONARIES;
     }

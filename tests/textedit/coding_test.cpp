@@ -91,7 +91,8 @@ TEST(ExpandGameText, JoinsWordsPlaceholdersAndLiteralRuns)
     set_token_number(dictionaries, 100, 1);
     TextBuffer text;
     for (const Case& c : cases) {
-        ASSERT_EQ(use_text_dictionaries(dictionaries, c.tokens + '\0', words), DICTIONARIES_LOADED);
+        ASSERT_EQ(use_text_dictionaries(dictionaries, c.tokens + '\0', words),
+            DictionariesResult::loaded);
         expand_game_text(dictionaries, 100, text);
         EXPECT_STREQ(text.bytes, c.want.c_str()) << c.tokens;
     }
@@ -102,7 +103,7 @@ TEST(ExpandGameText, NumbersTokenStringsFromOneWithZeroAsOne)
     // The last string has lost its zero: it ends with the file.
     TextDictionaries dictionaries;
     ASSERT_EQ(use_text_dictionaries(dictionaries, "\x01one\x01\0\x01two\x01\0\x01three"s, "w\0"s),
-        DICTIONARIES_LOADED);
+        DictionariesResult::loaded);
     struct Case {
         std::int16_t token_number;
         std::string want;
@@ -134,8 +135,8 @@ TEST(ExpandGameText, PreviewShowsThirtyCharactersWithControlAndHighBytesBlank)
 {
     const std::string text = "A\tshot\x82 from the point, and it is in!";
     TextDictionaries dictionaries;
-    ASSERT_EQ(
-        use_text_dictionaries(dictionaries, '\x01' + text + "\x01\0"s, ""), DICTIONARIES_LOADED);
+    ASSERT_EQ(use_text_dictionaries(dictionaries, '\x01' + text + "\x01\0"s, ""),
+        DictionariesResult::loaded);
     set_token_number(dictionaries, 86, 1);
     TextBuffer expansion;
     EXPECT_EQ(expand_game_text(dictionaries, 86, expansion), "A shot  from the point, and it");
@@ -147,7 +148,7 @@ TEST(ExpandGameText, StopsAfterThePieceThatCrossesFourThousandCharacters)
     const std::string word(300, 'w');
     TextDictionaries dictionaries;
     ASSERT_EQ(use_text_dictionaries(dictionaries, std::string(20, '\x23') + '\0', word + '\0'),
-        DICTIONARIES_LOADED);
+        DictionariesResult::loaded);
     set_token_number(dictionaries, 86, 1);
     TextBuffer text;
     expand_game_text(dictionaries, 86, text);
@@ -158,7 +159,7 @@ TEST(ExpandGameText, CutsAnOverlongWordAtTheEndOfTheWorkBuffer)
 {
     TextDictionaries dictionaries;
     ASSERT_EQ(use_text_dictionaries(dictionaries, "\x23\0"s, std::string(20000, 'w') + '\0'),
-        DICTIONARIES_LOADED);
+        DictionariesResult::loaded);
     set_token_number(dictionaries, 86, 1);
     TextBuffer text;
     expand_game_text(dictionaries, 86, text);
@@ -170,11 +171,11 @@ TEST(UseTextDictionaries, RefusesFilesOverTheGameLimits)
     TextDictionaries dictionaries;
     EXPECT_EQ(
         use_text_dictionaries(dictionaries, std::string(65535, '\0'), std::string(32767, '\0')),
-        DICTIONARIES_LOADED);
-    EXPECT_EQ(
-        use_text_dictionaries(dictionaries, std::string(65536, '\0'), ""), DICTIONARIES_TOO_LARGE);
-    EXPECT_EQ(
-        use_text_dictionaries(dictionaries, "", std::string(32768, '\0')), DICTIONARIES_TOO_LARGE);
+        DictionariesResult::loaded);
+    EXPECT_EQ(use_text_dictionaries(dictionaries, std::string(65536, '\0'), ""),
+        DictionariesResult::too_large);
+    EXPECT_EQ(use_text_dictionaries(dictionaries, "", std::string(32768, '\0')),
+        DictionariesResult::too_large);
 }
 
 TEST(LoadRecordTable, ReadsWholeRecordsUpToTheLimit)
@@ -200,7 +201,7 @@ TEST(LoadRecordTable, ReadsWholeRecordsUpToTheLimit)
         std::uint16_t count = 99;
         EXPECT_EQ(load_record_table((directory / "ACTION.DAT").string().c_str(), count,
                       ACTION_RECORD_COUNT, ACTION_RECORD_SIZE, table),
-            TABLE_READ)
+            TableResult::read)
             << c.file_size;
         EXPECT_EQ(count, c.want_count) << c.file_size;
         const std::size_t filled = c.want_count * ACTION_RECORD_SIZE;
@@ -214,6 +215,6 @@ TEST(LoadRecordTable, ReadsWholeRecordsUpToTheLimit)
     std::uint16_t count = 99;
     EXPECT_EQ(load_record_table((directory / "MISSING.DAT").string().c_str(), count,
                   ACTION_RECORD_COUNT, ACTION_RECORD_SIZE, dictionaries.action_table),
-        TABLE_CANNOT_OPEN);
+        TableResult::cannot_open);
     EXPECT_EQ(count, 0);
 }

@@ -23,7 +23,7 @@ struct TextFileFixture {
     {
         EXPECT_EQ(
             use_text_dictionaries(dictionaries, "\x01Goal by \x01\x02\0\x01Hit\t\x82\x01\0"s, ""),
-            DICTIONARIES_LOADED);
+            DictionariesResult::loaded);
         write_i16le(&dictionaries.action_table[112 * ACTION_RECORD_SIZE], 2);
         write_i16le(&dictionaries.action_table[518 * ACTION_RECORD_SIZE], -1);
     }
@@ -114,7 +114,7 @@ TEST(WriteTextFile, WritesControlBytesAsTheirGlyphsNeverRaw)
 {
     TextFileFixture fixture;
     EXPECT_EQ(use_text_dictionaries(fixture.dictionaries, "\x01\x1b\r\x7f\x01\0"s, ""),
-        DICTIONARIES_LOADED);
+        DictionariesResult::loaded);
     fixture.store.put_text(find_text_item(86), "a\x01\x0a\x1b\x01");
     fixture.store.put_text(find_text_item(112), "\x7f");
     const std::string file = fixture.file();

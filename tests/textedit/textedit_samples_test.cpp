@@ -15,7 +15,7 @@ TEST(TextEditSamples, GiveAPlayByPlayTextForEveryCatalogueNumber)
     const std::string tokens = read_file(directory / "TXTTOK.DAT");
     TextDictionaries dictionaries;
     ASSERT_EQ(use_text_dictionaries(dictionaries, tokens, read_file(directory / "TXTWRD.DAT")),
-        DICTIONARIES_LOADED);
+        DictionariesResult::loaded);
     std::uint16_t count = 0;
     load_record_table((directory / "ACTION.DAT").string().c_str(), count, ACTION_RECORD_COUNT,
         ACTION_RECORD_SIZE, dictionaries.action_table);
