@@ -21,11 +21,6 @@ constexpr char TEAM_FILE_NAME[] = "TEAM.DAT";
 constexpr char V3_FILE_NAME[] = "TEAMV3.DAT";
 constexpr int MESSAGE_ROW = 13;
 
-// B at the menu and No to the question are the user's choice and end the normal way; a failure
-// that left the work undone, or done only in part, ends with EXIT_FAILED.
-constexpr int EXIT_DONE = 0;
-constexpr int EXIT_FAILED = 1;
-
 // How the preparing of TEAMV3.DAT ended.
 enum class V3File { opened, declined, failed };
 
@@ -119,7 +114,7 @@ bool write_record(
     std::int16_t record_number, const OpenFile& file, const std::uint8_t* buffer, std::int16_t size)
 {
     SystemError error = RECORD_PAST_END;
-    if (put_record(record_number, file.stream, buffer, size, &error) == RECORD_DONE)
+    if (put_record(record_number, file.stream, buffer, size, &error) == RecordResult::done)
         return true;
     report_record_reason(RecordTransfer::writing, record_number, file, error);
     return false;
@@ -158,7 +153,7 @@ int convert_teams(const OpenFile& team_file, const OpenFile& v3_file, bool reuse
     build_v3_header_fields(count, header_fields);
     SystemError error = RECORD_PAST_END;
     if (put_bytes(v3_file.stream, 0, header_fields, sizeof header_fields, 1, &error)
-        != RECORD_DONE) {
+        != RecordResult::done) {
         report_record_reason(RecordTransfer::writing, 1, v3_file, error);
         return EXIT_FAILED;
     }
@@ -169,7 +164,7 @@ int convert_teams(const OpenFile& team_file, const OpenFile& v3_file, bool reuse
 V3File create_v3_file(const std::string& v3_path, StreamHandle& v3_file)
 {
     FileHandle created;
-    if (create_record_file(v3_path.c_str(), TEAM_V3_RECORD_SIZE, created) != RECORD_DONE)
+    if (create_record_file(v3_path.c_str(), TEAM_V3_RECORD_SIZE, created) != RecordResult::done)
         return V3File::failed;
     v3_file = stream_of(created, FileAccess::read_write);
     if (!v3_file) {

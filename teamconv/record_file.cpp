@@ -24,12 +24,12 @@ void remove_own_file(const char* file_name, int descriptor)
 // stream is sought all the same where the switch between reading and writing needs a seek, where
 // it met the end of the file (which a seek clears), and after a failure, since a failed write may
 // leave bytes in the stream that never reached the file.
-int reach_offset(std::FILE* file, std::int32_t offset, RecordTransfer transfer)
+SeekResult reach_offset(std::FILE* file, std::int32_t offset, RecordTransfer transfer)
 {
     const bool switching = stream_switches_direction(file, transfer == RecordTransfer::reading);
     if (offset < 0 || switching || std::feof(file) || std::ferror(file))
         return seek_offset(file, offset);
-    return std::ftell(file) == long { offset } ? SEEK_REACHED : seek_offset(file, offset);
+    return std::ftell(file) == long { offset } ? SeekResult::reached : seek_offset(file, offset);
 }
 
 }
@@ -39,20 +39,20 @@ std::int32_t record_offset(std::int16_t record_number, std::int16_t record_size)
     return (std::int32_t { record_number } - 1) * std::int32_t { record_size };
 }
 
-int seek_offset(std::FILE* file, std::int32_t offset)
+SeekResult seek_offset(std::FILE* file, std::int32_t offset)
 {
     std::fseek(file, offset, SEEK_SET);
-    return std::ftell(file) == long { offset } ? SEEK_REACHED : SEEK_MISSED;
+    return std::ftell(file) == long { offset } ? SeekResult::reached : SeekResult::missed;
 }
 
-int create_record_file(const char* file_name, std::int16_t record_size, FileHandle& file)
+RecordResult create_record_file(const char* file_name, std::int16_t record_size, FileHandle& file)
 {
     assert(record_size >= 2);
     const std::size_t size = static_cast<std::size_t>(record_size);
     auto* record = static_cast<std::uint8_t*>(std::calloc(size, 1));
     if (record == nullptr) {
         report_no_memory();
-        return RECORD_FAILED;
+        return RecordResult::failed;
     }
     write_i16le(&record[COUNT_AT], 1);
     bool created = create_new_file(file_name, file);
@@ -68,9 +68,9 @@ int create_record_file(const char* file_name, std::int16_t record_size, FileHand
     std::free(record);
     if (!created) {
         report_cannot_create(file_name, error);
-        return RECORD_FAILED;
+        return RecordResult::failed;
     }
-    return RECORD_DONE;
+    return RecordResult::done;
 }
 
 int get_record_count(std::FILE* file, std::int16_t& count, SystemError* error)
@@ -90,7 +90,7 @@ int get_record(std::int16_t record_number, std::FILE* file, std::uint8_t* buffer
     std::size_t got = 0;
     const bool reached
         = reach_offset(file, record_offset(record_number, record_size), RecordTransfer::reading)
-        == SEEK_REACHED;
+        == SeekResult::reached;
     if (reached)
         got = std::fread(buffer, 1, size, file);
     if (got == size)
@@ -102,19 +102,19 @@ int get_record(std::int16_t record_number, std::FILE* file, std::uint8_t* buffer
     return report_record_failure(RecordTransfer::reading, record_number);
 }
 
-int put_bytes(std::FILE* file, std::int32_t offset, const std::uint8_t* bytes, std::size_t size,
-    std::int16_t reported_as, SystemError* error)
+RecordResult put_bytes(std::FILE* file, std::int32_t offset, const std::uint8_t* bytes,
+    std::size_t size, std::int16_t reported_as, SystemError* error)
 {
-    if (reach_offset(file, offset, RecordTransfer::writing) == SEEK_REACHED
+    if (reach_offset(file, offset, RecordTransfer::writing) == SeekResult::reached
         && std::fwrite(bytes, 1, size, file) == size && std::fflush(file) == 0)
-        return RECORD_DONE;
+        return RecordResult::done;
     if (error != nullptr)
         *error = last_system_error();
     report_record_failure(RecordTransfer::writing, reported_as);
-    return RECORD_FAILED;
+    return RecordResult::failed;
 }
 
-int put_record(std::int16_t record_number, std::FILE* file, const std::uint8_t* buffer,
+RecordResult put_record(std::int16_t record_number, std::FILE* file, const std::uint8_t* buffer,
     std::int16_t record_size, SystemError* error)
 {
     assert(record_size > 0);

@@ -4,6 +4,7 @@
 
 #include "chooser.h"
 #include "console.h"
+#include "exit_status.h"
 #include "extra_text_store.h"
 #include "files.h"
 #include "league_settings.h"
@@ -21,10 +22,6 @@
 namespace {
 
 constexpr int CODING_VIEW_KEY = '~';
-constexpr int EXIT_SAVED = 0;
-// XTRATEXT.DAT could not be read or written: the texts not saved are in a recovery file, or lost
-// when none could be written.
-constexpr int EXIT_NOT_SAVED = 1;
 constexpr const char* UNREADABLE_NOTICE = "XTRATEXT.DAT cannot be read; it will not be replaced.";
 constexpr const char* IN_USE_NOTICE
     = "XTRATEXT.DAT is in use by another program; it will not be replaced.";
@@ -288,7 +285,7 @@ LeftWith leave(ExtraTextStore& store, LeaveStage& stage)
     }
     if (result == SaveResult::done) {
         announce_backup(store);
-        return EXIT_SAVED;
+        return EXIT_DONE;
     }
     if (stage != LeaveStage::first)
         return leave_with_recovery(
@@ -332,7 +329,7 @@ int run_main_menu(ExtraTextStore& store, const TextDictionaries& dictionaries)
         }
         if (console_stopped()) {
             keep_unsaved_edits(store);
-            return EXIT_SAVED; // the program ends with the stop's own status
+            return EXIT_DONE; // the program ends with the stop's own status
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include "console.h"
 #include "dictionaries.h"
+#include "exit_status.h"
 #include "extra_text_store.h"
 #include "files.h"
 #include "league_settings.h"
@@ -39,7 +40,7 @@ int load_game_texts(ExtraTextStore& store, TextDictionaries& dictionaries, LoadR
     load_record_table("ACTION.DAT", action_count, ACTION_RECORD_COUNT, ACTION_RECORD_SIZE,
         dictionaries.action_table);
     load_result = store.load();
-    return 0;
+    return EXIT_DONE;
 }
 
 int run_editor(ExtraTextStore& store, TextDictionaries& dictionaries)

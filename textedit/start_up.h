@@ -8,12 +8,9 @@ class ExtraTextStore;
 enum class LoadResult : std::int16_t;
 struct TextDictionaries;
 
-// The exit status when a dictionary cannot be loaded: the program cannot work.
-constexpr int EXIT_NO_DICTIONARIES = 1;
-
 // Loads the dictionaries, the action table and the store's texts from the current directory, as
-// the editor does: 0, or EXIT_NO_DICTIONARIES after the dictionaries' message (written on the
-// screen) and before anything else is read; `problem` then gets the line for standard error
+// the editor does: EXIT_DONE, or EXIT_NO_DICTIONARIES after the dictionaries' message (written on
+// the screen) and before anything else is read; `problem` then gets the line for standard error
 // ("cannot read TXTTOK.DAT in /games/zova: No such file or directory; run textedit in the game's
 // folder"). `load_result` gets the store's load result.
 int load_game_texts(ExtraTextStore& store, TextDictionaries& dictionaries, LoadResult& load_result,

@@ -7,6 +7,7 @@
 #include "console.h"
 #include "dictionaries.h"
 #include "dos_files.h"
+#include "exit_status.h"
 #include "extra_text_store.h"
 #include "files.h"
 #include "platform.h"
@@ -304,7 +305,7 @@ int report_save(ExtraTextStore& store, SaveResult saved)
         if (!store.backup().empty())
             std::fprintf(stderr, "textedit: the damaged %s is kept as %s\n", store.file().c_str(),
                 store.backup().c_str());
-        return 0;
+        return EXIT_DONE;
     case SaveResult::changed_elsewhere:
         report("XTRATEXT.DAT was changed by another program while the texts were read; nothing "
                "was written");
@@ -352,7 +353,7 @@ int export_texts(ExtraTextStore& store, TextDictionaries& dictionaries, const ch
             return EXIT_TEXT_FILE_FAILED;
     }
     warn_of_kept_texts(store);
-    return 0;
+    return EXIT_DONE;
 }
 
 int import_texts(ExtraTextStore& store, TextDictionaries& dictionaries, const char* path)

@@ -5,9 +5,6 @@
 class ExtraTextStore;
 struct TextDictionaries;
 
-// The exit status of a run that could not do its work; nothing was written then.
-constexpr int EXIT_TEXT_FILE_FAILED = 1;
-
 // Writes the text file of every item to `path`, or to standard output when it is nullptr or "-";
 // returns the exit status.
 int export_texts(ExtraTextStore& store, TextDictionaries& dictionaries, const char* path);

@@ -34,11 +34,11 @@ namespace {
         std::signal(SIGXFSZ, SIG_IGN);
     }
     FileHandle created;
-    const int result = create_record_file(name.c_str(), 866, created);
+    const RecordResult result = create_record_file(name.c_str(), 866, created);
     const Screen& screen = console_screen();
     std::fprintf(stderr, "[%s][%s] bells %u\n", screen_row_text(screen, 1).c_str(),
         screen_row_text(screen, 2).c_str(), screen.bells);
-    std::exit(end_console(result == RECORD_FAILED ? 1 : 0));
+    std::exit(end_console(result == RecordResult::failed ? 1 : 0));
 }
 
 }
@@ -70,7 +70,8 @@ TEST_F(RecordFileTest, PutRecordReportsAFailedWriteAndWritesNothingElsewhere)
             ASSERT_NE(file, nullptr);
         }
         SystemError error = 0;
-        EXPECT_EQ(put_record(c.record_number, file, record.data(), 4, &error), RECORD_FAILED);
+        EXPECT_EQ(
+            put_record(c.record_number, file, record.data(), 4, &error), RecordResult::failed);
         EXPECT_EQ(error, c.error);
         std::fclose(file);
         file = nullptr;
@@ -87,7 +88,7 @@ TEST_F(RecordFileTest, PutRecordReportsAFailedWriteAndWritesNothingElsewhere)
 TEST_F(RecordFileTest, CreateRecordFileWritesOneZeroRecordWithCountOneAndKeepsItOpen)
 {
     FileHandle created;
-    EXPECT_EQ(create_record_file(path.c_str(), 866, created), RECORD_DONE);
+    EXPECT_EQ(create_record_file(path.c_str(), 866, created), RecordResult::done);
     std::string want(866, '\0');
     want[0] = 1;
     EXPECT_EQ(read_file(path), want);

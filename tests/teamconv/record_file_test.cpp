@@ -126,7 +126,7 @@ TEST_F(RecordFileTest, PutRecordWritesAtItsOffsetAndFlushes)
 {
     open("abcd");
     const std::vector<std::uint8_t> record = { 'W', 'X', 'Y', 'Z' };
-    EXPECT_EQ(put_record(3, file, record.data(), 4), RECORD_DONE);
+    EXPECT_EQ(put_record(3, file, record.data(), 4), RecordResult::done);
     // Read back through a second stream while the first is still open: the bytes reached the file.
     EXPECT_EQ(read_file(path), std::string("abcd\0\0\0\0WXYZ", 12));
     EXPECT_EQ(bells(), 0u);
@@ -165,7 +165,8 @@ TEST_F(RecordFileTest, EachRecordGoesToItsPlaceWhateverTheStreamDidBefore)
                 EXPECT_EQ(get_record(step.record_number, file, buffer.data(), 4), 0);
                 reads += bytes_of(buffer);
             } else {
-                EXPECT_EQ(put_record(step.record_number, file, buffer.data(), 4), RECORD_DONE);
+                EXPECT_EQ(
+                    put_record(step.record_number, file, buffer.data(), 4), RecordResult::done);
             }
         }
         EXPECT_EQ(reads, c.reads);
