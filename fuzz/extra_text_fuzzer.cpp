@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> loaded;
     {
         ExtraTextStore store("XTRATEXT.DAT");
-        store.load();
+        static_cast<void>(store.load()); // damaged or not, what it read is kept
         loaded = texts_of(store);
         TextBuffer coded;
         for (int slot = 0; slot < TEXT_ITEM_COUNT; ++slot)

@@ -33,10 +33,14 @@ constexpr int NUMBER_CAP = 99999;
 // A count as the messages write it, its digits in groups of three: "65,534".
 std::string with_digit_groups(std::size_t count)
 {
-    std::string digits = std::to_string(count);
-    for (std::size_t at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, ",");
-    return digits;
+    const std::string digits = std::to_string(count);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i != 0 && (digits.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
 }
 
 const char* group_name(std::uint8_t group)
