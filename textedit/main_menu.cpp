@@ -49,8 +49,8 @@ void write_centred(int row, const std::string& text)
 // A message starts with a capital letter on the screen.
 std::string sentence(std::string text)
 {
-    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
-        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    if (!text.empty())
+        text[0] = fold_to_upper(text[0]);
     return text;
 }
 
