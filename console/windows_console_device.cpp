@@ -54,7 +54,7 @@ private:
     WindowSize current_window_size() const;
     void fit_buffer();
     void follow_window();
-    void draw_row(const Screen& screen, const Screen* drawn, int row);
+    void draw_row(const Screen& screen, const Screen* shown, int row);
     void set_cursor_shown(bool shown);
     InputRead take_events(std::deque<int>& taken);
 
@@ -185,17 +185,17 @@ CHAR_INFO console_cell(const Cell& cell)
 }
 
 // Writes the cells of a row that differ from those drawn, from the first to the last of them.
-void WindowsConsoleDevice::draw_row(const Screen& screen, const Screen* drawn, int row)
+void WindowsConsoleDevice::draw_row(const Screen& screen, const Screen* shown, int row)
 {
     int first = 1;
     int last = SCREEN_COLUMNS;
-    if (drawn != nullptr) {
+    if (shown != nullptr) {
         while (
-            first <= SCREEN_COLUMNS && cell_at(screen, row, first) == cell_at(*drawn, row, first))
+            first <= SCREEN_COLUMNS && cell_at(screen, row, first) == cell_at(*shown, row, first))
             ++first;
         if (first > SCREEN_COLUMNS)
             return;
-        while (cell_at(screen, row, last) == cell_at(*drawn, row, last))
+        while (cell_at(screen, row, last) == cell_at(*shown, row, last))
             --last;
     }
     std::array<CHAR_INFO, SCREEN_COLUMNS> cells {};
