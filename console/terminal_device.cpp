@@ -2,8 +2,10 @@
 // keys turned into the console's key codes.
 #define NCURSES_WIDECHAR 1
 #include "devices.h"
+#include "frame.h"
 #include "glyphs.h"
 #include "key_decoder.h"
+#include "row_shift.h"
 
 #include <curses.h>
 
@@ -28,12 +30,6 @@ using Clock = std::chrono::steady_clock;
 // curses numbers them.
 constexpr short CURSES_COLORS[8] = { COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN, COLOR_RED,
     COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE };
-
-constexpr int POLL_MS = 100;
-// A row is shifted by at most this many cells, which covers a few keys typed ahead.
-constexpr int MAX_SHIFT_PLACES = 8;
-// What a shift's own sequence and the cursor's move to it cost, counted in cells redrawn.
-constexpr int SHIFT_COST = 8;
 
 enum class ColorMode { none, eight, sixteen };
 
@@ -85,34 +81,29 @@ struct RowShifting {
     const char* delete_cell = nullptr;
 };
 
-// Cells from column on (counted from 0) moved by places: right when positive, left when negative.
-struct RowShift {
-    int column = 0;
-    int places = 0;
-};
-
-class TerminalDevice : public ConsoleDevice {
+class TerminalDevice : public FullScreenDevice {
 public:
     explicit TerminalDevice(const char* program_name)
         : program(program_name)
     {
     }
     ~TerminalDevice() override { leave(); }
-    void show(const Screen& screen) override;
-    KeyRead read_keys(int timeout_ms, std::deque<int>& keys,
-        const volatile std::sig_atomic_t& pending_signal) override;
     void leave() override;
 
 private:
-    void enter();
+    void enter() override;
+    bool entered() const override { return terminal != nullptr; }
+    WindowSize window_size() const override { return { COLS, LINES }; }
+    void clear_window() override { erase(); }
+    void draw_notice(const std::vector<std::string>& lines, bool hide_cursor) override;
+    void draw_changes(const FrameChanges& changes) override;
+    int rest_of_key_ms() const override;
+    InputRead read_input(int wait_ms, std::deque<int>& taken,
+        const volatile std::sig_atomic_t& pending_signal) override;
     void describe_keys();
     void describe_shifting();
     void start_colors();
-    void draw();
-    void shift_rows();
-    RowShift best_shift(int row) const;
-    void draw_notice();
-    void redraw_resized();
+    void shift_rows(const Screen& wanted, const Screen& shown);
     void put_cell(int row, int column, const Cell& cell);
     short pair_for(int text, int background);
     short eight_color_pair(int text, int background);
@@ -128,13 +119,6 @@ private:
     short next_pair = 1;
     KeyDecoder decoder {};
     Clock::time_point last_byte {};
-    Screen latest {};
-    Screen drawn {};
-    bool drawn_valid = false;
-    bool notice_shown = false;
-    int cursor_state = -1;
-    unsigned bells_sounded = 0;
-    int quick_failures = 0;
 };
 
 // Glyphs go out and typed characters come in as UTF-8, also where the locale names no character
@@ -184,9 +168,6 @@ void TerminalDevice::enter()
     describe_keys();
     describe_shifting();
     start_colors();
-    bells_sounded = latest.bells;
-    drawn_valid = false;
-    cursor_state = -1;
 }
 
 void TerminalDevice::describe_keys()
@@ -315,14 +296,10 @@ void TerminalDevice::put_cell(int row, int column, const Cell& cell)
     mvadd_wch(row - 1, column - 1, &character);
 }
 
-bool can_insert(const RowShifting& shifting)
+ShiftWays shift_ways(const RowShifting& shifting)
 {
-    return shifting.insert_cells != nullptr || shifting.insert_cell != nullptr;
-}
-
-bool can_delete(const RowShifting& shifting)
-{
-    return shifting.delete_cells != nullptr || shifting.delete_cell != nullptr;
+    return { shifting.insert_cells != nullptr || shifting.insert_cell != nullptr,
+        shifting.delete_cells != nullptr || shifting.delete_cell != nullptr };
 }
 
 // The terminal's sequence for a shift at the cursor; empty when it has none.
@@ -363,63 +340,25 @@ void shift_known_row(int y, RowShift shift, std::vector<cchar_t>& cells)
     mvwadd_wchnstr(curscr, y, 0, cells.data(), COLS);
 }
 
-void TerminalDevice::draw_notice()
+void TerminalDevice::draw_notice(const std::vector<std::string>& lines, bool hide_cursor)
 {
     erase();
     int row = 0;
-    for (const std::string& line : small_window_notice(COLS, LINES))
+    for (const std::string& line : lines)
         mvaddnstr(row++, 0, line.data(), static_cast<int>(line.size()));
-    curs_set(0);
-    cursor_state = 0;
+    if (hide_cursor)
+        curs_set(0);
     refresh();
-    notice_shown = true;
-    drawn_valid = false;
-}
-
-// The shift of a row that leaves the fewest cells to draw, when that saves more than the shift
-// costs; places 0 otherwise. The cells that a shift leaves behind count as cells to draw.
-RowShift TerminalDevice::best_shift(int row) const
-{
-    const auto wanted = [&](int column) { return cell_at(latest, row, column + 1); };
-    const auto shown = [&](int column) { return cell_at(drawn, row, column + 1); };
-    int first = 0;
-    while (first < SCREEN_COLUMNS && wanted(first) == shown(first))
-        ++first;
-    int differing = 0;
-    for (int column = first; column < SCREEN_COLUMNS; ++column)
-        differing += wanted(column) != shown(column) ? 1 : 0;
-    RowShift best { first, 0 };
-    int best_cost = differing - SHIFT_COST;
-    for (int places = 1; places <= MAX_SHIFT_PLACES && first + places < SCREEN_COLUMNS; ++places) {
-        if (can_insert(shifting)) {
-            int cost = places;
-            for (int column = first + places; column < SCREEN_COLUMNS && cost < best_cost; ++column)
-                cost += wanted(column) != shown(column - places) ? 1 : 0;
-            if (cost < best_cost) {
-                best = RowShift { first, places };
-                best_cost = cost;
-            }
-        }
-        if (can_delete(shifting)) {
-            int cost = places;
-            for (int column = first; column < SCREEN_COLUMNS - places && cost < best_cost; ++column)
-                cost += wanted(column) != shown(column + places) ? 1 : 0;
-            if (cost < best_cost) {
-                best = RowShift { first, -places };
-                best_cost = cost;
-            }
-        }
-    }
-    return best;
 }
 
 // A row whose cells moved sideways (a character typed or removed early in a text moves every line
 // after it) is shifted by the terminal, for a few bytes instead of a row of cells; curses then
 // draws what still differs from its copy of the terminal's screen, shifted to match. mvcur and
 // putp write through stdio, past curses' own buffer, so this goes out whole before curses draws.
-void TerminalDevice::shift_rows()
+void TerminalDevice::shift_rows(const Screen& wanted, const Screen& shown)
 {
-    if (!can_insert(shifting) && !can_delete(shifting))
+    const ShiftWays ways = shift_ways(shifting);
+    if (!ways.insert && !ways.remove)
         return;
     int known_y = 0;
     int known_x = 0;
@@ -429,7 +368,8 @@ void TerminalDevice::shift_rows()
     int cursor_x = -1;
     std::vector<cchar_t> row(static_cast<std::size_t>(COLS) + 1);
     for (int y = 0; y < SCREEN_ROWS; ++y) {
-        const RowShift shift = best_shift(y + 1);
+        const RowShift shift
+            = best_row_shift(screen_row(wanted, y + 1), screen_row(shown, y + 1), ways);
         if (shift.places == 0)
             continue;
         const std::string sequence = shift_sequence(shifting, shift.places);
@@ -447,107 +387,55 @@ void TerminalDevice::shift_rows()
         std::fflush(stdout);
 }
 
-void TerminalDevice::draw()
+void TerminalDevice::draw_changes(const FrameChanges& changes)
 {
-    if (LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS) {
-        draw_notice();
-        return;
-    }
-    if (notice_shown) {
-        erase();
-        notice_shown = false;
-    }
-    if (drawn_valid)
-        shift_rows();
+    if (changes.drawn != nullptr)
+        shift_rows(changes.screen, *changes.drawn);
     for (int row = 1; row <= SCREEN_ROWS; ++row)
         for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-            const Cell& cell = cell_at(latest, row, column);
-            if (!drawn_valid || cell != cell_at(drawn, row, column))
+            const Cell& cell = cell_at(changes.screen, row, column);
+            if (changes.drawn == nullptr || cell != cell_at(*changes.drawn, row, column))
                 put_cell(row, column, cell);
         }
-    drawn = latest;
-    drawn_valid = true;
-    const int wanted_cursor = latest.cursor_shown ? 1 : 0;
-    if (wanted_cursor != cursor_state) {
-        curs_set(wanted_cursor);
-        cursor_state = wanted_cursor;
-    }
-    move(latest.row - 1, latest.column - 1);
-    if (latest.bells != bells_sounded) {
+    if (changes.cursor_look_changes)
+        curs_set(changes.screen.cursor_shown ? 1 : 0);
+    move(changes.screen.row - 1, changes.screen.column - 1);
+    if (changes.bell)
         beep();
-        bells_sounded = latest.bells;
-    }
     refresh();
 }
 
-void TerminalDevice::show(const Screen& screen)
+int TerminalDevice::rest_of_key_ms() const
 {
-    latest = screen;
-    if (terminal == nullptr)
-        enter();
-    draw();
+    if (!key_decoder_waiting(decoder))
+        return -1;
+    const auto since
+        = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_byte).count();
+    return static_cast<int>(std::clamp<long long>(KEY_WAIT_MS - since, 1, KEY_WAIT_MS));
 }
 
-void TerminalDevice::redraw_resized()
+InputRead TerminalDevice::read_input(
+    int wait_ms, std::deque<int>& taken, const volatile std::sig_atomic_t&)
 {
-    drawn_valid = false;
-    clearok(curscr, TRUE);
-    draw();
-}
-
-KeyRead TerminalDevice::read_keys(
-    int timeout_ms, std::deque<int>& keys, const volatile std::sig_atomic_t& pending_signal)
-{
-    if (terminal == nullptr)
-        enter();
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        if (pending_signal != 0)
-            return KeyRead::interrupted;
-        int wait = POLL_MS;
-        const bool key_begun = key_decoder_waiting(decoder);
-        if (key_begun) {
-            // The rest of a key that has begun is awaited also past the end of a pause.
-            const auto since
-                = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_byte)
-                      .count();
-            wait = static_cast<int>(std::clamp<long long>(KEY_WAIT_MS - since, 1, KEY_WAIT_MS));
-        } else if (timeout_ms >= 0) {
-            const auto left
-                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
-                      .count();
-            if (left <= 0)
-                return KeyRead::timed_out;
-            wait = static_cast<int>(std::min<long long>(left, POLL_MS));
-        }
-        timeout(wait);
-        const Clock::time_point asked = Clock::now();
-        const int input = getch();
-        std::deque<int> taken;
-        if (input == ERR) {
-            // A terminal that has gone away fails at once, again and again.
-            if (Clock::now() - asked < std::chrono::milliseconds(wait / 2))
-                ++quick_failures;
-            else
-                quick_failures = 0;
-            if (quick_failures > 50)
-                return KeyRead::ended;
-            if (key_begun && Clock::now() - last_byte >= std::chrono::milliseconds(KEY_WAIT_MS))
-                decode_key_pause(decoder, taken);
-        } else if (input == KEY_RESIZE) {
-            quick_failures = 0;
-            redraw_resized();
-        } else if (input >= 0 && input <= 0xFF) {
-            quick_failures = 0;
-            last_byte = Clock::now();
-            decode_key_byte(decoder, static_cast<unsigned char>(input), taken);
-        }
-        // Keys typed at the notice of a small window are dropped: nobody can see what they do.
-        if (!taken.empty() && !notice_shown) {
-            keys.insert(keys.end(), taken.begin(), taken.end());
-            return KeyRead::keys;
-        }
+    const bool key_begun = key_decoder_waiting(decoder);
+    timeout(wait_ms);
+    const Clock::time_point asked = Clock::now();
+    const int input = getch();
+    if (input == ERR) {
+        // A terminal that has gone away fails at once, again and again.
+        const bool failed = Clock::now() - asked < std::chrono::milliseconds(wait_ms / 2);
+        if (key_begun && Clock::now() - last_byte >= std::chrono::milliseconds(KEY_WAIT_MS))
+            decode_key_pause(decoder, taken);
+        return failed ? InputRead::failed : InputRead::read;
     }
+    if (input == KEY_RESIZE) {
+        clearok(curscr, TRUE);
+        redraw();
+    } else if (input >= 0 && input <= 0xFF) {
+        last_byte = Clock::now();
+        decode_key_byte(decoder, static_cast<unsigned char>(input), taken);
+    }
+    return InputRead::read;
 }
 
 }

@@ -5,13 +5,13 @@
 #include "windows_console.h"
 
 #include "devices.h"
+#include "frame.h"
 #include "glyphs.h"
 #include "platform.h"
 #include "windows_keys.h"
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,32 +19,16 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// The window's size is looked at this often while keys are awaited: not every console reports a
-// change of it.
-constexpr int POLL_MS = 100;
 constexpr DWORD EVENTS_AT_ONCE = 64;
-// A console that has gone away fails at once, again and again: after this many failures in a row,
-// with a short pause after each, no key will come.
-constexpr int MOST_FAILURES = 50;
+// A console that has gone away fails at once, again and again: a short pause after each failure
+// spreads the failures that end the input over a while.
 constexpr DWORD FAILURE_PAUSE_MS = 10;
 // A key held down comes once for each repeat the event counts, up to this many.
 constexpr WORD MOST_REPEATS = 64;
 constexpr DWORD DEFAULT_CURSOR_SIZE = 25;
 constexpr WORD NOTICE_ATTRIBUTES = DEFAULT_TEXT_COLOR;
 
-struct WindowSize {
-    int columns = 0;
-    int rows = 0;
-
-    bool operator==(const WindowSize&) const = default;
-    bool holds_screen() const { return columns >= SCREEN_COLUMNS && rows >= SCREEN_ROWS; }
-};
-
-enum class EventsTaken { taken, failed, interrupt };
-
-class WindowsConsoleDevice : public ConsoleDevice {
+class WindowsConsoleDevice : public FullScreenDevice {
 public:
     explicit WindowsConsoleDevice(const char* program_name)
         : program(program_name)
@@ -54,26 +38,28 @@ public:
     WindowsConsoleDevice(const WindowsConsoleDevice&) = delete;
     WindowsConsoleDevice& operator=(const WindowsConsoleDevice&) = delete;
 
-    void show(const Screen& screen) override;
-    KeyRead read_keys(int timeout_ms, std::deque<int>& keys,
-        const volatile std::sig_atomic_t& pending_signal) override;
     void leave() override;
 
 private:
-    void enter();
+    void enter() override;
+    bool entered() const override { return is_entered; }
+    WindowSize window_size() const override { return known_size; }
+    void clear_window() override;
+    void draw_notice(const std::vector<std::string>& lines, bool hide_cursor) override;
+    void draw_changes(const FrameChanges& changes) override;
+    bool prepare_wait() override;
+    InputRead read_input(int wait_ms, std::deque<int>& taken,
+        const volatile std::sig_atomic_t& pending_signal) override;
     [[noreturn]] void refuse_console();
-    WindowSize window_size() const;
+    WindowSize current_window_size() const;
     void fit_buffer();
     void follow_window();
-    void clear_buffer();
-    void draw();
-    void draw_row(int row);
-    void draw_notice();
+    void draw_row(const Screen& screen, const Screen* shown, int row);
     void set_cursor_shown(bool shown);
-    EventsTaken take_events(std::deque<int>& taken);
+    InputRead take_events(std::deque<int>& taken);
 
     const char* program;
-    bool entered = false;
+    bool is_entered = false;
     HANDLE input = nullptr;
     HANDLE original_output = nullptr;
     HANDLE buffer = nullptr;
@@ -83,13 +69,6 @@ private:
     bool cursor_saved = false;
     DWORD cursor_size = DEFAULT_CURSOR_SIZE;
     WindowSize known_size {};
-    Screen latest {};
-    Screen drawn {};
-    bool drawn_valid = false;
-    bool notice_shown = false;
-    int cursor_state = -1;
-    unsigned bells_sounded = 0;
-    int failures = 0;
 };
 
 bool valid(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
@@ -119,27 +98,22 @@ void WindowsConsoleDevice::enter()
         buffer = nullptr;
         refuse_console();
     }
-    entered = true;
+    is_entered = true;
     // Keys as events, Ctrl-C among them (read_keys takes it as the request to end), changes of the
     // window's size reported, and no selecting with the mouse, which would hold up the drawing.
     ::SetConsoleMode(input, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
     // BEL sounds the bell instead of showing as a character.
     ::SetConsoleMode(buffer, ENABLE_PROCESSED_OUTPUT);
-    known_size = window_size();
+    known_size = current_window_size();
     fit_buffer();
-    clear_buffer();
-    bells_sounded = latest.bells;
-    drawn_valid = false;
-    notice_shown = false;
-    cursor_state = -1;
-    failures = 0;
+    clear_window();
 }
 
 void WindowsConsoleDevice::leave()
 {
-    if (!entered)
+    if (!is_entered)
         return;
-    entered = false;
+    is_entered = false;
     ::SetConsoleActiveScreenBuffer(original_output);
     ::SetConsoleMode(input, saved_input_mode);
     ::SetConsoleMode(original_output, saved_output_mode);
@@ -150,7 +124,7 @@ void WindowsConsoleDevice::leave()
 }
 
 // The size of the buffer's window; the size last known when the console does not say.
-WindowSize WindowsConsoleDevice::window_size() const
+WindowSize WindowsConsoleDevice::current_window_size() const
 {
     CONSOLE_SCREEN_BUFFER_INFO information;
     if (!::GetConsoleScreenBufferInfo(buffer, &information))
@@ -181,18 +155,15 @@ void WindowsConsoleDevice::fit_buffer()
 // A window of another size is drawn afresh: the screen, or the notice with the new size.
 void WindowsConsoleDevice::follow_window()
 {
-    const WindowSize size = window_size();
+    const WindowSize size = current_window_size();
     if (size == known_size)
         return;
     known_size = size;
     fit_buffer();
-    clear_buffer();
-    drawn_valid = false;
-    notice_shown = false;
-    draw();
+    redraw();
 }
 
-void WindowsConsoleDevice::clear_buffer()
+void WindowsConsoleDevice::clear_window()
 {
     CONSOLE_SCREEN_BUFFER_INFO information;
     if (!::GetConsoleScreenBufferInfo(buffer, &information))
@@ -214,21 +185,22 @@ CHAR_INFO console_cell(const Cell& cell)
 }
 
 // Writes the cells of a row that differ from those drawn, from the first to the last of them.
-void WindowsConsoleDevice::draw_row(int row)
+void WindowsConsoleDevice::draw_row(const Screen& screen, const Screen* shown, int row)
 {
     int first = 1;
     int last = SCREEN_COLUMNS;
-    if (drawn_valid) {
-        while (first <= SCREEN_COLUMNS && cell_at(latest, row, first) == cell_at(drawn, row, first))
+    if (shown != nullptr) {
+        while (
+            first <= SCREEN_COLUMNS && cell_at(screen, row, first) == cell_at(*shown, row, first))
             ++first;
         if (first > SCREEN_COLUMNS)
             return;
-        while (cell_at(latest, row, last) == cell_at(drawn, row, last))
+        while (cell_at(screen, row, last) == cell_at(*shown, row, last))
             --last;
     }
     std::array<CHAR_INFO, SCREEN_COLUMNS> cells {};
     for (int column = first; column <= last; ++column)
-        cells[column - 1] = console_cell(cell_at(latest, row, column));
+        cells[column - 1] = console_cell(cell_at(screen, row, column));
     const auto y = static_cast<SHORT>(row - 1);
     SMALL_RECT region { static_cast<SHORT>(first - 1), y, static_cast<SHORT>(last - 1), y };
     ::WriteConsoleOutputW(buffer, cells.data(), COORD { SCREEN_COLUMNS, 1 },
@@ -237,81 +209,56 @@ void WindowsConsoleDevice::draw_row(int row)
 
 void WindowsConsoleDevice::set_cursor_shown(bool shown)
 {
-    const int wanted = shown ? 1 : 0;
-    if (wanted == cursor_state)
-        return;
     const CONSOLE_CURSOR_INFO cursor { cursor_size, shown ? TRUE : FALSE };
     ::SetConsoleCursorInfo(buffer, &cursor);
-    cursor_state = wanted;
 }
 
 // The notice of a window too small for the screen, drawn where the window shows the buffer.
-void WindowsConsoleDevice::draw_notice()
+void WindowsConsoleDevice::draw_notice(const std::vector<std::string>& lines, bool hide_cursor)
 {
-    if (notice_shown)
-        return;
-    clear_buffer();
+    clear_window();
     COORD origin { 0, 0 };
     CONSOLE_SCREEN_BUFFER_INFO information;
     if (::GetConsoleScreenBufferInfo(buffer, &information))
         origin = COORD { information.srWindow.Left, information.srWindow.Top };
     SHORT row = origin.Y;
-    for (const std::string& line : small_window_notice(known_size.columns, known_size.rows)) {
+    for (const std::string& line : lines) {
         const std::wstring wide(line.begin(), line.end());
         DWORD written = 0;
         ::WriteConsoleOutputCharacterW(buffer, wide.data(), static_cast<DWORD>(wide.size()),
             COORD { origin.X, row++ }, &written);
     }
-    set_cursor_shown(false);
-    notice_shown = true;
-    drawn_valid = false;
+    if (hide_cursor)
+        set_cursor_shown(false);
 }
 
-void WindowsConsoleDevice::draw()
+void WindowsConsoleDevice::draw_changes(const FrameChanges& changes)
 {
-    if (!known_size.holds_screen()) {
-        draw_notice();
-        return;
-    }
-    if (notice_shown) {
-        clear_buffer();
-        notice_shown = false;
-        drawn_valid = false;
-    }
     for (int row = 1; row <= SCREEN_ROWS; ++row)
-        draw_row(row);
-    drawn = latest;
-    drawn_valid = true;
-    if (latest.bells != bells_sounded) {
+        draw_row(changes.screen, changes.drawn, row);
+    if (changes.bell) {
         DWORD written = 0;
         ::WriteConsoleW(buffer, L"\a", 1, &written, nullptr);
-        bells_sounded = latest.bells;
     }
-    set_cursor_shown(latest.cursor_shown);
+    if (changes.cursor_look_changes)
+        set_cursor_shown(changes.screen.cursor_shown);
     ::SetConsoleCursorPosition(buffer,
-        COORD { static_cast<SHORT>(latest.column - 1), static_cast<SHORT>(latest.row - 1) });
-}
-
-void WindowsConsoleDevice::show(const Screen& screen)
-{
-    latest = screen;
-    if (!entered)
-        enter();
-    draw();
+        COORD { static_cast<SHORT>(changes.screen.column - 1),
+            static_cast<SHORT>(changes.screen.row - 1) });
 }
 
 // Takes the events waiting: keys, and changes of the window's size.
-EventsTaken WindowsConsoleDevice::take_events(std::deque<int>& taken)
+InputRead WindowsConsoleDevice::take_events(std::deque<int>& taken)
 {
     DWORD waiting = 0;
     if (!::GetNumberOfConsoleInputEvents(input, &waiting))
-        return EventsTaken::failed;
+        return InputRead::failed;
     if (waiting == 0)
-        return EventsTaken::taken;
+        return InputRead::read;
     std::array<INPUT_RECORD, EVENTS_AT_ONCE> records;
     DWORD count = 0;
     if (!::ReadConsoleInputW(input, records.data(), EVENTS_AT_ONCE, &count))
-        return EventsTaken::failed;
+        return InputRead::failed;
     bool resized = false;
     for (DWORD i = 0; i < count && i < EVENTS_AT_ONCE; ++i) {
         const INPUT_RECORD& record = records[i];
@@ -324,71 +271,46 @@ EventsTaken WindowsConsoleDevice::take_events(std::deque<int>& taken)
         const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
         const WindowsKeyEvent event { key.bKeyDown != FALSE, key.wVirtualKeyCode,
             static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState };
-        if (windows_key_interrupts(event))
-            return EventsTaken::interrupt;
+        if (windows_key_interrupts(event)) {
+            note_console_interrupt();
+            return InputRead::interrupted;
+        }
         const WORD repeats = std::clamp<WORD>(key.wRepeatCount, 1, MOST_REPEATS);
         for (WORD repeat = 0; repeat < repeats; ++repeat)
             decode_windows_key(event, taken);
     }
     if (resized)
         follow_window();
-    return EventsTaken::taken;
+    return InputRead::read;
 }
 
-KeyRead WindowsConsoleDevice::read_keys(
-    int timeout_ms, std::deque<int>& keys, const volatile std::sig_atomic_t& pending_signal)
+// A console window changes its size also without an event saying so.
+bool WindowsConsoleDevice::prepare_wait()
 {
-    if (!entered)
-        enter();
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    if (platform_console_closing())
+        return false;
+    follow_window();
+    return true;
+}
+
+InputRead WindowsConsoleDevice::read_input(
+    int wait_ms, std::deque<int>& taken, const volatile std::sig_atomic_t& pending_signal)
+{
     const HANDLE wake = console_wake_event();
     const HANDLE handles[2] = { input, wake };
     const DWORD handle_count = valid(wake) ? 2 : 1;
-    for (;;) {
-        if (pending_signal != 0)
-            return KeyRead::interrupted;
-        if (platform_console_closing())
-            return KeyRead::ended;
-        follow_window();
-        DWORD wait = POLL_MS;
-        if (timeout_ms >= 0) {
-            const auto left
-                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
-                      .count();
-            if (left <= 0)
-                return KeyRead::timed_out;
-            wait = static_cast<DWORD>(std::min<long long>(left, POLL_MS));
-        }
-        const DWORD woken = ::WaitForMultipleObjects(handle_count, handles, FALSE, wait);
-        if (pending_signal != 0)
-            return KeyRead::interrupted;
-        if (platform_console_closing())
-            return KeyRead::ended;
-        if (woken == WAIT_TIMEOUT || woken == WAIT_OBJECT_0 + 1) {
-            failures = 0;
-            continue;
-        }
-        std::deque<int> taken;
-        EventsTaken outcome = EventsTaken::failed;
-        if (woken == WAIT_OBJECT_0)
-            outcome = take_events(taken);
-        if (outcome == EventsTaken::interrupt) {
-            note_console_interrupt();
-            return KeyRead::interrupted;
-        }
-        if (outcome == EventsTaken::failed) {
-            if (++failures > MOST_FAILURES)
-                return KeyRead::ended;
-            ::Sleep(FAILURE_PAUSE_MS);
-            continue;
-        }
-        failures = 0;
-        // Keys typed at the notice of a small window are dropped: nobody can see what they do.
-        if (!taken.empty() && !notice_shown) {
-            keys.insert(keys.end(), taken.begin(), taken.end());
-            return KeyRead::keys;
-        }
-    }
+    const DWORD woken
+        = ::WaitForMultipleObjects(handle_count, handles, FALSE, static_cast<DWORD>(wait_ms));
+    if (pending_signal != 0)
+        return InputRead::interrupted;
+    if (platform_console_closing())
+        return InputRead::ended;
+    if (woken == WAIT_TIMEOUT || woken == WAIT_OBJECT_0 + 1)
+        return InputRead::read;
+    const InputRead outcome = woken == WAIT_OBJECT_0 ? take_events(taken) : InputRead::failed;
+    if (outcome == InputRead::failed)
+        ::Sleep(FAILURE_PAUSE_MS);
+    return outcome;
 }
 
 } // namespace
