@@ -3,10 +3,9 @@
 // control code shows as its glyph), and no text of the file is ever used as a format. CSV quoting
 // is libcsv's and JSON is nlohmann's; the code here only lays the values out.
 //
-// The stars of every game are worked out from runs of whole records, each run read with one system
-// call into a buffer of its reader's own and rated there, by several threads side by side; the runs
-// are written in the order of the games, and a reader never runs further ahead of the output than
-// a few runs, so that even a file of 32,767 games is rated in a few megabytes.
+// The stars of every game are worked out from runs of whole records, rated by the threads that
+// read them (record_reader.h) and written in the order of the games, so that even a file of 32,767
+// games is rated in a few megabytes.
 #include "reports.h"
 
 #include "dialogue.h"
@@ -15,6 +14,7 @@
 #include "glyphs.h"
 #include "platform.h"
 #include "players.h"
+#include "record_reader.h"
 #include "star_rating.h"
 #include "star_screen.h"
 #include "system_error.h"
@@ -411,7 +411,7 @@ TextLayout star_layout()
 }
 
 // The stars of one game, first star first; a place that nobody took is left out.
-std::string stars_output(const Report& report, int game, const SavedGameRecord& record)
+std::string stars_output(const Report& report, int game, const std::uint8_t* record)
 {
     GamePlayers players = read_players(record, false);
     rate_players(players);
@@ -434,202 +434,23 @@ constexpr int RECORDS_PER_RUN = 16;
 constexpr int MAX_STAR_READERS = 8;
 // Fewer games than this per thread, and starting it costs more than it saves.
 constexpr int GAMES_PER_READER = 512;
-// A run that is done waits for its turn to be written; no run is begun further ahead of the
-// output than this, which bounds the memory however the threads are scheduled.
-constexpr int RUNS_AHEAD = 4 * MAX_STAR_READERS;
-
-// A run that could not be rated for lack of memory: the output stops there, and the lack is told
-// by the thread that writes it, once the readers are done. An exception must not leave a thread.
-constexpr int RUN_OUT_OF_MEMORY = -1;
-
-struct RunOutput {
-    bool done = false;
-    int result = GAME_FILE_OK;
-    SystemError error = FILE_ENDED_EARLY; // why the run could not be read
-    std::string text;
-};
-
-// One rating of a whole file, shared by its readers.
-struct StarsReading {
-    StarsReading(const Report& report_, int descriptor_, std::uint64_t size_, int count_)
-        : report(report_)
-        , descriptor(descriptor_)
-        , size(size_)
-        , count(count_)
-        , runs((count_ + RECORDS_PER_RUN - 1) / RECORDS_PER_RUN)
-    {
-    }
-
-    const Report& report;
-    const int descriptor;
-    const std::uint64_t size;
-    const int count;
-    const int runs;
-    std::mutex mutex;
-    std::condition_variable changed;
-    int next_run = 0; // the next run that a reader takes
-    int written_runs = 0; // runs handed to the output
-    bool stopped = false;
-    std::array<RunOutput, RUNS_AHEAD> waiting {}; // run r in place r % RUNS_AHEAD
-};
-
-// Reads `length` bytes at `offset` into the records, from the start of the first: fewer only where
-// the file ends; -1 on a failed read.
-long long read_records(
-    int descriptor, std::uint64_t offset, std::vector<SavedGameRecord>& records, std::size_t length)
-{
-    static_assert(RECORDS_PER_RUN <= MOST_READ_PARTS);
-    assert(length <= records.size() * RECORD_SIZE && records.size() <= RECORDS_PER_RUN);
-    std::array<ReadPart, RECORDS_PER_RUN> parts {};
-    std::size_t count = 0;
-    for (std::size_t at = 0; at < length; ++count) {
-        const std::size_t part = std::min(RECORD_SIZE, length - at);
-        parts[count] = { records[at / RECORD_SIZE].bytes.data(), part };
-        at += part;
-    }
-    return read_parts_at(descriptor, parts.data(), count, offset);
-}
-
-// Reads and rates one run. The last record may be cut short by the end of the file: its missing
-// bytes are zero.
-RunOutput rate_run(const StarsReading& reading, int run, std::vector<SavedGameRecord>& records)
-{
-    const int first = run * RECORDS_PER_RUN;
-    const int games = std::min(RECORDS_PER_RUN, reading.count - first);
-    const std::uint64_t offset = static_cast<std::uint64_t>(first) * RECORD_SIZE;
-    const std::size_t wanted = static_cast<std::size_t>(games) * RECORD_SIZE;
-    assert(offset < reading.size);
-    const auto present
-        = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, reading.size - offset));
-    RunOutput output;
-    // Fewer bytes than the size had when the file was opened: it shrank, or the read failed.
-    const long long got = read_records(reading.descriptor, offset, records, present);
-    if (got != static_cast<long long>(present)) {
-        output.result = GAME_FILE_READ_FAILED;
-        output.error = got < 0 ? last_system_error() : FILE_ENDED_EARLY;
-        return output;
-    }
-    for (std::size_t at = present; at < wanted; ++at)
-        records[at / RECORD_SIZE].bytes[at % RECORD_SIZE] = 0;
-    try {
-        for (int g = 0; g < games; ++g)
-            output.text += stars_output(
-                reading.report, first + g + 1, records[static_cast<std::size_t>(g)]);
-    } catch (const std::bad_alloc&) {
-        output.text.clear();
-        output.result = RUN_OUT_OF_MEMORY;
-    }
-    return output;
-}
-
-bool may_begin_run(const StarsReading& reading)
-{
-    return reading.next_run < reading.runs && reading.next_run < reading.written_runs + RUNS_AHEAD;
-}
-
-// Rates runs and leaves them for the output, while there are runs to do and room for them. A
-// reader without memory for its records takes none: the output's thread rates them.
-void rate_runs(StarsReading& reading) noexcept
-{
-    std::vector<SavedGameRecord> records;
-    try {
-        records.resize(RECORDS_PER_RUN);
-    } catch (const std::bad_alloc&) {
-        return;
-    }
-    for (;;) {
-        int run = 0;
-        {
-            std::unique_lock lock(reading.mutex);
-            reading.changed.wait(lock, [&] {
-                return reading.stopped || reading.next_run >= reading.runs
-                    || may_begin_run(reading);
-            });
-            if (reading.stopped || reading.next_run >= reading.runs)
-                return;
-            run = reading.next_run++;
-        }
-        RunOutput output = rate_run(reading, run, records);
-        output.done = true;
-        {
-            std::lock_guard lock(reading.mutex);
-            reading.waiting[static_cast<std::size_t>(run % RUNS_AHEAD)] = std::move(output);
-        }
-        reading.changed.notify_all();
-    }
-}
-
-// Writes the runs in order, rating runs itself while the next one is not done (so that it gets
-// done also when no other thread could be started). Stops at the first run that failed, and
-// `error` says why; the caller then stops the readers.
-int write_runs(StarsReading& reading, Report& report, SystemError& error)
-{
-    std::vector<SavedGameRecord> records(RECORDS_PER_RUN);
-    int result = GAME_FILE_OK;
-    for (int run = 0; run < reading.runs && result == GAME_FILE_OK; ++run) {
-        RunOutput& place = reading.waiting[static_cast<std::size_t>(run % RUNS_AHEAD)];
-        std::unique_lock lock(reading.mutex);
-        while (!place.done) {
-            if (may_begin_run(reading)) {
-                const int own = reading.next_run++;
-                lock.unlock();
-                RunOutput output = rate_run(reading, own, records);
-                output.done = true;
-                lock.lock();
-                reading.waiting[static_cast<std::size_t>(own % RUNS_AHEAD)] = std::move(output);
-            } else {
-                reading.changed.wait(lock);
-            }
-        }
-        RunOutput output = std::move(place);
-        place = RunOutput {};
-        ++reading.written_runs;
-        lock.unlock();
-        reading.changed.notify_all();
-        result = output.result;
-        error = output.error;
-        if (result == GAME_FILE_OK)
-            emit(report, std::move(output.text));
-    }
-    return result;
-}
-
-int star_readers(int count)
-{
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(std::min(cores, count / GAMES_PER_READER), 1, MAX_STAR_READERS);
-}
 
 // The stars of games 1 to count of a file already open, of `size` bytes; on a failure `error`
 // says why.
 int rate_every_game(
     int descriptor, std::uint64_t size, std::int16_t count, Report& report, SystemError& error)
 {
-    StarsReading reading(report, descriptor, size, count);
-    std::vector<std::thread> threads;
-    for (int reader = 1; reader < star_readers(count); ++reader) {
-        try {
-            threads.emplace_back(rate_runs, std::ref(reading));
-        } catch (const std::exception&) {
-            break; // no more threads, or no memory for one, to be had: those there rate it all
-        }
-    }
-    int result = GAME_FILE_OK;
-    try {
-        result = write_runs(reading, report, error);
-    } catch (const std::bad_alloc&) {
-        result = RUN_OUT_OF_MEMORY; // the output's own memory ran out
-    }
-    {
-        std::lock_guard lock(reading.mutex);
-        reading.stopped = true;
-    }
-    reading.changed.notify_all();
-    for (std::thread& thread : threads)
-        thread.join();
-    if (result == RUN_OUT_OF_MEMORY)
-        throw std::bad_alloc();
-    return result;
+    const RecordReading reading { read_from(descriptor), size, count, RECORD_SIZE, RECORDS_PER_RUN,
+        record_readers(count, GAMES_PER_READER, MAX_STAR_READERS) };
+    return read_record_runs<std::string>(
+        reading,
+        [&](const RecordRun& run) {
+            std::string text;
+            for (int g = 0; g < run.count; ++g)
+                text += stars_output(report, run.first + g + 1, run.record(g));
+            return text;
+        },
+        [&](std::string&& text) { emit(report, std::move(text)); }, error);
 }
 
 int report_named_stars(
@@ -647,7 +468,7 @@ int report_named_stars(
         SystemError error = FILE_ENDED_EARLY;
         if (read_game_at(opened.handle.get(), game, record, &error) != GAME_FILE_OK)
             return read_failure(file, error);
-        emit(report, stars_output(report, game, record));
+        emit(report, stars_output(report, game, record.bytes.data()));
     }
     return finish_report(report);
 }
