@@ -73,12 +73,11 @@ int read_list_entries(int descriptor, std::uint64_t size, std::int16_t count, in
     SystemError reason = FILE_ENDED_EARLY;
     const int result = read_record_runs<std::vector<GameListEntry>>(
         reading,
-        [](const RecordRun& run) {
-            std::vector<GameListEntry> entries;
-            entries.reserve(static_cast<std::size_t>(run.count));
-            for (int i = 0; i < run.count; ++i)
-                entries.push_back(decode_list_entry(run.record(i)));
-            return entries;
+        [](const RecordRun& records, std::vector<GameListEntry>& entries) {
+            if (entries.empty())
+                entries.reserve(RECORDS_PER_RUN);
+            for (int i = 0; i < records.count; ++i)
+                entries.push_back(decode_list_entry(records.record(i)));
         },
         [&](std::vector<GameListEntry>&& entries) {
             list.insert(list.end(), entries.begin(), entries.end());

@@ -50,6 +50,11 @@ struct SharedReading {
     std::vector<RunState> states; // run r in slot r % slots
 };
 
+std::size_t slot_of(const SharedReading& shared, int run)
+{
+    return static_cast<std::size_t>(run % shared.handling.slots);
+}
+
 // Reads `present` bytes at `offset` into `bytes`, zero up to `wanted`. Fewer bytes than the size
 // had when the file was opened: it shrank, or the read failed.
 int read_piece(const RecordReading& reading, std::uint8_t* bytes, std::uint64_t offset,
@@ -70,55 +75,41 @@ int read_piece(const RecordReading& reading, std::uint8_t* bytes, std::uint64_t 
     return GAME_FILE_OK;
 }
 
-// Reads the records of a run into `bytes`. Whole records lie one after the other in the file and
-// take one read; of each record only its first bytes take a read each, which costs less than
-// reading the rest in vain.
-int read_run(
-    const RecordReading& reading, int first, int count, std::uint8_t* bytes, SystemError& error)
-{
-    const std::uint64_t offset = static_cast<std::uint64_t>(first) * RECORD_SIZE;
-    if (reading.record_bytes == RECORD_SIZE)
-        return read_piece(
-            reading, bytes, offset, static_cast<std::size_t>(count) * RECORD_SIZE, error);
-    for (int i = 0; i < count; ++i) {
-        const int result
-            = read_piece(reading, bytes + static_cast<std::size_t>(i) * reading.record_bytes,
-                offset + static_cast<std::uint64_t>(i) * RECORD_SIZE, reading.record_bytes, error);
-        if (result != GAME_FILE_OK)
-            return result;
-    }
-    return GAME_FILE_OK;
-}
-
-std::size_t slot_of(const SharedReading& shared, int run)
-{
-    return static_cast<std::size_t>(run % shared.handling.slots);
-}
-
-// Reads run `run` into `buffer` and works it out into its slot.
+// Reads run `run` into `buffer` and works it out into its slot. Whole records lie one after the
+// other in the file and take one read; of each record only its first bytes take a read each, which
+// costs less than reading the rest in vain.
 RunState do_run(const SharedReading& shared, int run, std::vector<std::uint8_t>& buffer)
 {
     const RecordReading& reading = shared.reading;
     const int first = run * reading.records_per_run;
     const int count = std::min(reading.records_per_run, reading.count - first);
+    const bool whole = reading.record_bytes == RECORD_SIZE;
+    const int per_read = whole ? count : 1;
     RunState state;
     state.done = true;
-    state.result = read_run(reading, first, count, buffer.data(), state.error);
-    if (state.result != GAME_FILE_OK)
-        return state;
     try {
-        shared.handling.work(
-            RecordRun { first, count, reading.record_bytes, buffer.data() }, slot_of(shared, run));
+        for (int n = first; n < first + count; n += per_read) {
+            state.result
+                = read_piece(reading, buffer.data(), static_cast<std::uint64_t>(n) * RECORD_SIZE,
+                    static_cast<std::size_t>(per_read) * reading.record_bytes, state.error);
+            if (state.result != GAME_FILE_OK)
+                return state;
+            shared.handling.work(RecordRun { n, per_read, reading.record_bytes, buffer.data() },
+                slot_of(shared, run));
+        }
     } catch (const std::bad_alloc&) {
         state.result = RUN_OUT_OF_MEMORY;
     }
     return state;
 }
 
+// A buffer for what a thread reads at a time.
 std::vector<std::uint8_t> run_buffer(const RecordReading& reading)
 {
-    return std::vector<std::uint8_t>(
-        static_cast<std::size_t>(reading.records_per_run) * reading.record_bytes);
+    const std::size_t records = reading.record_bytes == RECORD_SIZE
+        ? static_cast<std::size_t>(reading.records_per_run)
+        : 1;
+    return std::vector<std::uint8_t>(records * reading.record_bytes);
 }
 
 bool may_begin_run(const SharedReading& shared)

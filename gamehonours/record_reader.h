@@ -29,8 +29,8 @@ struct RecordReading {
     int readers = 1;
 };
 
-// One run read: `count` records from record `first` (from 0), each `record_bytes` long, one after
-// the other. The bytes that the file ends before are zero.
+// Records read, one after the other: `count` records from record `first` (from 0), each
+// `record_bytes` long. The bytes that the file ends before are zero.
 struct RecordRun {
     int first = 0;
     int count = 0;
@@ -47,9 +47,11 @@ struct RecordRun {
 // per `records_per_reader` records (at least one).
 int record_readers(int count, int records_per_reader, int most);
 
-// What a reading does with each run: `work` turns it into the output kept in `slot` (in a reader's
-// thread), `take` takes the output in `slot` (in the calling thread, in the order of the runs).
-// Either may throw std::bad_alloc.
+// What a reading does with each run: `work` adds records of it to the output kept in `slot`, in
+// the order of the file (in a reader's thread): whole records a run at a time, read with one call;
+// a record's first bytes a record at a time, so that a reader holds only one. `take` takes the
+// output in `slot` once the run is done, and leaves it empty (in the calling thread, in the order
+// of the runs). Either may throw std::bad_alloc.
 struct RunHandling {
     int slots = 0;
     std::function<void(const RecordRun& run, std::size_t slot)> work;
@@ -68,13 +70,14 @@ int run_slots(int readers);
 int read_runs_in_order(
     const RecordReading& reading, const RunHandling& handling, SystemError& error);
 
-// read_runs_in_order with the outputs kept as values: `work` makes a run's Output, `take` takes it.
+// read_runs_in_order with the outputs kept as values: `work(records, output)` adds records to a
+// run's Output, which starts empty, and `take(output)` takes it.
 template <typename Output, typename Work, typename Take>
 int read_record_runs(const RecordReading& reading, Work work, Take take, SystemError& error)
 {
     std::vector<Output> outputs(static_cast<std::size_t>(run_slots(reading.readers)));
     const RunHandling handling { static_cast<int>(outputs.size()),
-        [&](const RecordRun& run, std::size_t slot) { outputs[slot] = work(run); },
+        [&](const RecordRun& records, std::size_t slot) { work(records, outputs[slot]); },
         [&](std::size_t slot) {
             Output output = std::move(outputs[slot]);
             outputs[slot] = Output {};

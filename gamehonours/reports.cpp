@@ -174,11 +174,9 @@ int rate_every_game(
         record_readers(count, GAMES_PER_READER, MAX_STAR_READERS) };
     return read_record_runs<std::string>(
         reading,
-        [&](const RecordRun& run) {
-            std::string text;
-            for (int g = 0; g < run.count; ++g)
-                text += stars_output(report, run.first + g + 1, run.record(g));
-            return text;
+        [&](const RecordRun& records, std::string& text) {
+            for (int g = 0; g < records.count; ++g)
+                text += stars_output(report, records.first + g + 1, records.record(g));
         },
         [&](std::string&& text) { report.put(std::move(text)); }, error);
 }

@@ -67,20 +67,18 @@ int read_numbers(const MemoryFile& file, int count, std::size_t record_bytes, in
         readers };
     return read_record_runs<Seen>(
         reading,
-        [&](const RecordRun& run) {
+        [&](const RecordRun& records, Seen& part) {
             // The first run is the slowest, so that later runs are done before it.
-            if (run.first == 0)
+            if (records.first == 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            if (run.first == out_of_memory_at)
+            if (records.first == out_of_memory_at)
                 throw std::bad_alloc();
-            Seen part;
-            for (int i = 0; i < run.count; ++i) {
+            for (int i = 0; i < records.count; ++i) {
                 int number = 0;
-                std::memcpy(&number, run.record(i), sizeof number);
+                std::memcpy(&number, records.record(i), sizeof number);
                 part.numbers.push_back(number);
-                part.last_bytes.push_back(run.record(i)[record_bytes - 1]);
+                part.last_bytes.push_back(records.record(i)[record_bytes - 1]);
             }
-            return part;
         },
         [&](Seen&& part) {
             seen.numbers.insert(seen.numbers.end(), part.numbers.begin(), part.numbers.end());
