@@ -65,24 +65,22 @@ int list_readers(std::int16_t count)
 int read_list_entries(int descriptor, std::uint64_t size, std::int16_t count, int readers,
     std::vector<GameListEntry>& list, SystemError* error)
 {
-    list.clear();
     const int games = std::max<int>(count, 0);
-    list.reserve(static_cast<std::size_t>(games));
+    list.assign(static_cast<std::size_t>(games), GameListEntry {});
     const RecordReading reading { read_from(descriptor), size, games, LIST_BYTES, RECORDS_PER_RUN,
         std::clamp(readers, 1, std::max(games, 1)) };
+    // Each entry has its place in the list already, so the readers put them there: no run waits
+    // to be handed on, and the list is all the memory the entries take.
+    const RunHandling handling { run_slots(reading.readers),
+        [&](const RecordRun& records, std::size_t) {
+            for (int i = 0; i < records.count; ++i) {
+                list[static_cast<std::size_t>(records.first + i)]
+                    = decode_list_entry(records.record(i));
+            }
+        },
+        [](std::size_t) {} };
     SystemError reason = FILE_ENDED_EARLY;
-    const int result = read_record_runs<std::vector<GameListEntry>>(
-        reading,
-        [](const RecordRun& records, std::vector<GameListEntry>& entries) {
-            if (entries.empty())
-                entries.reserve(RECORDS_PER_RUN);
-            for (int i = 0; i < records.count; ++i)
-                entries.push_back(decode_list_entry(records.record(i)));
-        },
-        [&](std::vector<GameListEntry>&& entries) {
-            list.insert(list.end(), entries.begin(), entries.end());
-        },
-        reason);
+    const int result = read_runs_in_order(reading, handling, reason);
     if (result != GAME_FILE_OK) {
         list.clear();
         if (error != nullptr)
