@@ -10,11 +10,13 @@
 #include "game_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -75,10 +77,30 @@ int read_piece(const RecordReading& reading, std::uint8_t* bytes, std::uint64_t 
     return GAME_FILE_OK;
 }
 
+// Up to this many of a record's first bytes are read into a thread's stack: a list reader then
+// allocates nothing, and a frame of a few pages costs no more than the bytes it holds.
+constexpr std::size_t FIRST_BYTES_ON_STACK = 8192;
+
+// What a thread reads at a time: a run of whole records, or one record's first bytes.
+struct ReadBuffer {
+    explicit ReadBuffer(const RecordReading& reading)
+    {
+        if (reading.record_bytes == RECORD_SIZE)
+            heap.resize(static_cast<std::size_t>(reading.records_per_run) * RECORD_SIZE);
+        else if (reading.record_bytes > FIRST_BYTES_ON_STACK)
+            heap.resize(reading.record_bytes);
+    }
+
+    std::uint8_t* data() { return heap.empty() ? stack.data() : heap.data(); }
+
+    std::vector<std::uint8_t> heap;
+    std::array<std::uint8_t, FIRST_BYTES_ON_STACK> stack; // each read fills what it uses
+};
+
 // Reads run `run` into `buffer` and works it out into its slot. Whole records lie one after the
 // other in the file and take one read; of each record only its first bytes take a read each, which
 // costs less than reading the rest in vain.
-RunState do_run(const SharedReading& shared, int run, std::vector<std::uint8_t>& buffer)
+RunState do_run(const SharedReading& shared, int run, ReadBuffer& buffer)
 {
     const RecordReading& reading = shared.reading;
     const int first = run * reading.records_per_run;
@@ -103,15 +125,6 @@ RunState do_run(const SharedReading& shared, int run, std::vector<std::uint8_t>&
     return state;
 }
 
-// A buffer for what a thread reads at a time.
-std::vector<std::uint8_t> run_buffer(const RecordReading& reading)
-{
-    const std::size_t records = reading.record_bytes == RECORD_SIZE
-        ? static_cast<std::size_t>(reading.records_per_run)
-        : 1;
-    return std::vector<std::uint8_t>(records * reading.record_bytes);
-}
-
 bool may_begin_run(const SharedReading& shared)
 {
     return shared.next_run < shared.runs
@@ -122,9 +135,9 @@ bool may_begin_run(const SharedReading& shared)
 // takes none: the calling thread does them.
 void do_runs(SharedReading& shared) noexcept
 {
-    std::vector<std::uint8_t> buffer;
+    std::optional<ReadBuffer> buffer;
     try {
-        buffer = run_buffer(shared.reading);
+        buffer.emplace(shared.reading);
     } catch (const std::bad_alloc&) {
         return;
     }
@@ -139,7 +152,7 @@ void do_runs(SharedReading& shared) noexcept
                 return;
             run = shared.next_run++;
         }
-        const RunState state = do_run(shared, run, buffer);
+        const RunState state = do_run(shared, run, *buffer);
         {
             const std::lock_guard lock(shared.mutex);
             shared.states[slot_of(shared, run)] = state;
@@ -152,7 +165,7 @@ void do_runs(SharedReading& shared) noexcept
 // run that failed, and `error` says why; the caller then stops the other threads.
 int take_runs(SharedReading& shared, SystemError& error)
 {
-    std::vector<std::uint8_t> buffer = run_buffer(shared.reading);
+    ReadBuffer buffer(shared.reading);
     for (int run = 0; run < shared.runs; ++run) {
         RunState& place = shared.states[slot_of(shared, run)];
         RunState state;
