@@ -69,11 +69,16 @@ void show_player_heading(const std::string& name, const std::string& team, char 
 
 GamePlayers read_players(const SavedGameRecord& record, bool check_mode)
 {
+    return read_players(record.bytes.data(), check_mode);
+}
+
+GamePlayers read_players(const std::uint8_t* record, bool check_mode)
+{
     GamePlayers players;
     // A stop at a screen of check mode leaves that screen the last one.
     for (int j = 0; j < PLAYER_SLOTS && !console_stopped(); ++j) {
-        const std::uint8_t* slot = record.bytes.data() + PLAYER_SLOTS_AT
-            + static_cast<std::size_t>(j) * PLAYER_SLOT_SIZE;
+        const std::uint8_t* slot
+            = record + PLAYER_SLOTS_AT + static_cast<std::size_t>(j) * PLAYER_SLOT_SIZE;
         const std::string name = display_name(slot);
         const std::string team = trim_field(slot + TEAM_CODE_AT, TEAM_CODE_WIDTH);
         const char position = static_cast<char>(slot[POSITION_AT]);

@@ -67,3 +67,5 @@ struct GamePlayers {
 // Takes the players from the record's forty slots. With check_mode on, each slot first gets a
 // screen of its own data and waits for a key.
 GamePlayers read_players(const SavedGameRecord& record, bool check_mode);
+// The same from a record's RECORD_SIZE bytes.
+GamePlayers read_players(const std::uint8_t* record, bool check_mode);

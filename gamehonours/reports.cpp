@@ -1,312 +1,42 @@
-// The reports of gamehonours. Every text that comes from the saved-game file is written as the
-// UTF-8 of its code page 437 glyphs, so no byte of the file reaches the output as it stands (a
-// control code shows as its glyph), and no text of the file is ever used as a format. CSV quoting
-// is libcsv's and JSON is nlohmann's; the code here only lays the values out.
+// The reports of gamehonours: what the list, the stars and the ratings show, as tables
+// (table_writer.h), whose texts are those of the saved-game file in code page 437.
 //
-// The stars of every game are worked out from runs of whole records, each run read with one system
-// call into a buffer of its reader's own and rated there, by several threads side by side; the runs
-// are written in the order of the games, and a reader never runs further ahead of the output than
-// a few runs, so that even a file of 32,767 games is rated in a few megabytes.
+// The stars of every game are worked out from runs of whole records, rated by the threads that
+// read them (record_reader.h) and written in the order of the games, so that even a file of 32,767
+// games is rated in a few megabytes.
 #include "reports.h"
 
 #include "dialogue.h"
 #include "files.h"
 #include "game_file.h"
-#include "glyphs.h"
-#include "platform.h"
 #include "players.h"
+#include "record_reader.h"
 #include "star_rating.h"
 #include "star_screen.h"
 #include "system_error.h"
-
-#include <csv.h>
-#include <nlohmann/json.hpp>
+#include "table_writer.h"
 
 #include <algorithm>
-#include <array>
 #include <cassert>
-#include <cctype>
-#include <cerrno>
-#include <charconv>
-#include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <functional>
-#include <mutex>
-#include <new>
-#include <system_error>
-#include <thread>
 
 namespace {
 
 constexpr int REPORT_DONE = 0;
 constexpr int REPORT_FAILED = 1;
 
-// The text of a field of the file as UTF-8, byte by byte through the code page.
-std::string glyph_text(std::string_view cp437)
-{
-    std::string text;
-    text.reserve(cp437.size());
-    append_cp437_as_utf8(text, cp437);
-    return text;
-}
-
-enum class CellKind { absent, text, whole, rating };
-
-// One value of a row. Texts stay in code page 437 until they are written, so that the text
-// format's widths count characters.
-struct Cell {
-    CellKind kind = CellKind::absent;
-    std::string text; // a text of the file, or the decimal form of a number
-    long long whole = 0;
-    float rating = 0;
-};
-
-Cell text_cell(std::string_view text) { return Cell { CellKind::text, std::string(text), 0, 0 }; }
-Cell whole_cell(long long value)
-{
-    return Cell { CellKind::whole, std::to_string(value), value, 0 };
-}
-Cell rating_cell(float value) { return Cell { CellKind::rating, rating_text(value), 0, value }; }
-
-using Row = std::vector<Cell>;
-
-struct Column {
-    const char* name; // the CSV heading and the JSON name; in upper case, the text heading
-    bool right_aligned; // in the text format
-};
-
-// The columns that the text format shows, and their widths in characters.
-struct TextLayout {
-    std::vector<std::size_t> columns;
-    std::vector<std::size_t> widths;
-};
-
-constexpr const char* COLUMN_GAP = "  ";
-
-// One aligned line; the blanks at its end are left out.
-std::string text_line(const std::vector<Column>& columns, const TextLayout& layout,
-    const std::function<std::string_view(std::size_t)>& text_of)
-{
-    std::string line;
-    for (std::size_t k = 0; k < layout.columns.size(); ++k) {
-        const std::size_t i = layout.columns[k];
-        const std::string_view text = text_of(i);
-        const std::size_t pad = layout.widths[k] > text.size() ? layout.widths[k] - text.size() : 0;
-        if (k > 0)
-            line += COLUMN_GAP;
-        if (columns[i].right_aligned)
-            line.append(pad, ' ');
-        line += text;
-        if (!columns[i].right_aligned)
-            line.append(pad, ' ');
-    }
-    while (!line.empty() && line.back() == ' ')
-        line.pop_back();
-    return glyph_text(line) + '\n';
-}
-
-std::string heading_of(const Column& column)
-{
-    std::string heading = column.name;
-    for (char& c : heading)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return heading;
-}
-
-// Every column, each as wide as its heading.
-TextLayout heading_layout(const std::vector<Column>& columns)
-{
-    TextLayout layout;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        layout.columns.push_back(i);
-        layout.widths.push_back(std::strlen(columns[i].name));
-    }
-    return layout;
-}
-
-// The columns that some row has a value in, each as wide as its widest value or heading.
-TextLayout fitted_layout(const std::vector<Column>& columns, const std::vector<Row>& rows)
-{
-    TextLayout layout;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        bool present = false;
-        std::size_t width = std::strlen(columns[i].name);
-        for (const Row& row : rows) {
-            if (row[i].kind == CellKind::absent)
-                continue;
-            present = true;
-            width = std::max(width, row[i].text.size());
-        }
-        if (present) {
-            layout.columns.push_back(i);
-            layout.widths.push_back(width);
-        }
-    }
-    return layout;
-}
-
-// A field in double quotes, its quotes doubled.
-std::string csv_quoted(std::string_view text)
-{
-    std::string quoted(2 * text.size() + 2, '\0');
-    const std::size_t length = csv_write(quoted.data(), quoted.size(), text.data(), text.size());
-    assert(length <= quoted.size());
-    quoted.resize(length);
-    return quoted;
-}
-
-constexpr const char* CSV_LINE_END = "\r\n";
-
-std::string csv_heading(const std::vector<Column>& columns)
-{
-    std::string line;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (i > 0)
-            line += ',';
-        line += csv_quoted(columns[i].name);
-    }
-    return line + CSV_LINE_END;
-}
-
-std::string csv_line(const Row& row)
-{
-    std::string line;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        if (i > 0)
-            line += ',';
-        if (row[i].kind == CellKind::text)
-            line += csv_quoted(row[i].text);
-        else
-            line += row[i].text;
-    }
-    return glyph_text(line) + CSV_LINE_END;
-}
-
-// A text as a JSON string, escaped by the library.
-std::string json_string(const std::string& text) { return nlohmann::json(text).dump(); }
-
-// A rating as a JSON number: its shortest form, which reads back as the same single-precision
-// value. One that is no finite number (saves and goals against that cancel out) has no JSON form
-// and is null.
-std::string json_rating(float rating)
-{
-    return std::isfinite(rating) ? rating_text(rating) : "null";
-}
-
-// An object of the row's values, in the order of the columns; absent values are left out. The
-// library writes the texts; the names are made once, and the numbers are digits. A whole object
-// tree for every row would cost more than the rating of the game.
-std::string json_object(
-    const std::vector<Column>& columns, const std::vector<std::string>& names, const Row& row)
-{
-    std::string object = "{";
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const Cell& cell = row[i];
-        if (cell.kind == CellKind::absent)
-            continue;
-        if (object.size() > 1)
-            object += ',';
-        object += names[i];
-        object += ':';
-        if (cell.kind == CellKind::text)
-            object += json_string(glyph_text(cell.text));
-        else if (cell.kind == CellKind::whole)
-            object += cell.text;
-        else
-            object += json_rating(cell.rating);
-    }
-    return object + "}";
-}
-
-std::vector<std::string> json_names(const std::vector<Column>& columns)
-{
-    std::vector<std::string> names;
-    for (const Column& column : columns)
-        names.push_back(json_string(column.name));
-    return names;
-}
-
-// A report being written: text and CSV go out a line at a time, JSON is kept until all of it is
-// there, in parts, so that a long array is never copied to grow.
-struct Report {
-    ReportFormat format;
-    const std::vector<Column>& columns;
-    TextLayout layout; // the text format's
-    std::vector<std::string> json_names; // the columns' names as JSON strings
-    std::vector<std::string> json_parts; // objects, each followed by ",\n"
-};
-
 // Where the reports go: standard output and standard error, unless a test or a fuzz target says
 // otherwise.
 std::FILE* report_output = stdout;
 std::FILE* report_messages = stderr;
 
-bool write_out(std::string_view text) { return write_standard_text(report_output, text); }
-
-std::string heading_output(const Report& report)
-{
-    if (report.format == ReportFormat::text) {
-        std::vector<std::string> headings;
-        for (const Column& column : report.columns)
-            headings.push_back(heading_of(column));
-        return text_line(report.columns, report.layout,
-            [&](std::size_t i) -> std::string_view { return headings[i]; });
-    }
-    if (report.format == ReportFormat::csv)
-        return csv_heading(report.columns);
-    return "";
-}
-
-// The lambda's strings live in the row, so the views stay valid while the line is made.
-std::string row_output(const Report& report, const Row& row)
-{
-    if (report.format == ReportFormat::text) {
-        return text_line(report.columns, report.layout,
-            [&](std::size_t i) -> std::string_view { return row[i].text; });
-    }
-    if (report.format == ReportFormat::csv)
-        return csv_line(row);
-    return json_object(report.columns, report.json_names, row) + ",\n";
-}
-
-void emit(Report& report, std::string output)
-{
-    if (output.empty())
-        return;
-    if (report.format == ReportFormat::json)
-        report.json_parts.push_back(std::move(output));
-    else
-        write_out(output);
-}
-
-void begin_report(Report& report) { emit(report, heading_output(report)); }
-
-void emit_rows(Report& report, const std::vector<Row>& rows)
-{
-    for (const Row& row : rows)
-        emit(report, row_output(report, row));
-}
-
 bool flush_output() { return std::fflush(report_output) == 0 && !std::ferror(report_output); }
 
 // Writes what the report keeps back, and makes sure that all of it went out.
-int finish_report(Report& report)
+int finish_report(TableWriter& report)
 {
-    if (report.format == ReportFormat::json) {
-        if (report.json_parts.empty()) {
-            write_out("[]\n");
-        } else {
-            std::string& last = report.json_parts.back();
-            last.replace(last.size() - 2, 2, "\n");
-            write_out("[\n");
-            for (const std::string& part : report.json_parts)
-                write_out(part);
-            write_out("]\n");
-        }
-    }
-    if (!flush_output()) {
+    if (!report.finish()) {
         const std::string reason = last_system_error_text();
         std::fprintf(report_messages, "gamehonours: cannot write the output: %s\n", reason.c_str());
         return REPORT_FAILED;
@@ -411,7 +141,7 @@ TextLayout star_layout()
 }
 
 // The stars of one game, first star first; a place that nobody took is left out.
-std::string stars_output(const Report& report, int game, const SavedGameRecord& record)
+std::string stars_output(const TableWriter& report, int game, const std::uint8_t* record)
 {
     GamePlayers players = read_players(record, false);
     rate_players(players);
@@ -422,8 +152,8 @@ std::string stars_output(const Report& report, int game, const SavedGameRecord& 
             continue;
         const StarText shown = star_text(stars[place]);
         const Row row = { whole_cell(game), whole_cell(static_cast<long long>(place + 1)),
-            text_cell(shown.name), text_cell(shown.team), rating_cell(stars[place].rating) };
-        output += row_output(report, row);
+            text_cell(shown.name), text_cell(shown.team), decimal_cell(stars[place].rating) };
+        output += report.row(row);
     }
     return output;
 }
@@ -434,206 +164,25 @@ constexpr int RECORDS_PER_RUN = 16;
 constexpr int MAX_STAR_READERS = 8;
 // Fewer games than this per thread, and starting it costs more than it saves.
 constexpr int GAMES_PER_READER = 512;
-// A run that is done waits for its turn to be written; no run is begun further ahead of the
-// output than this, which bounds the memory however the threads are scheduled.
-constexpr int RUNS_AHEAD = 4 * MAX_STAR_READERS;
-
-// A run that could not be rated for lack of memory: the output stops there, and the lack is told
-// by the thread that writes it, once the readers are done. An exception must not leave a thread.
-constexpr int RUN_OUT_OF_MEMORY = -1;
-
-struct RunOutput {
-    bool done = false;
-    int result = GAME_FILE_OK;
-    SystemError error = FILE_ENDED_EARLY; // why the run could not be read
-    std::string text;
-};
-
-// One rating of a whole file, shared by its readers.
-struct StarsReading {
-    StarsReading(const Report& report_, int descriptor_, std::uint64_t size_, int count_)
-        : report(report_)
-        , descriptor(descriptor_)
-        , size(size_)
-        , count(count_)
-        , runs((count_ + RECORDS_PER_RUN - 1) / RECORDS_PER_RUN)
-    {
-    }
-
-    const Report& report;
-    const int descriptor;
-    const std::uint64_t size;
-    const int count;
-    const int runs;
-    std::mutex mutex;
-    std::condition_variable changed;
-    int next_run = 0; // the next run that a reader takes
-    int written_runs = 0; // runs handed to the output
-    bool stopped = false;
-    std::array<RunOutput, RUNS_AHEAD> waiting {}; // run r in place r % RUNS_AHEAD
-};
-
-// Reads `length` bytes at `offset` into the records, from the start of the first: fewer only where
-// the file ends; -1 on a failed read.
-long long read_records(
-    int descriptor, std::uint64_t offset, std::vector<SavedGameRecord>& records, std::size_t length)
-{
-    static_assert(RECORDS_PER_RUN <= MOST_READ_PARTS);
-    assert(length <= records.size() * RECORD_SIZE && records.size() <= RECORDS_PER_RUN);
-    std::array<ReadPart, RECORDS_PER_RUN> parts {};
-    std::size_t count = 0;
-    for (std::size_t at = 0; at < length; ++count) {
-        const std::size_t part = std::min(RECORD_SIZE, length - at);
-        parts[count] = { records[at / RECORD_SIZE].bytes.data(), part };
-        at += part;
-    }
-    return read_parts_at(descriptor, parts.data(), count, offset);
-}
-
-// Reads and rates one run. The last record may be cut short by the end of the file: its missing
-// bytes are zero.
-RunOutput rate_run(const StarsReading& reading, int run, std::vector<SavedGameRecord>& records)
-{
-    const int first = run * RECORDS_PER_RUN;
-    const int games = std::min(RECORDS_PER_RUN, reading.count - first);
-    const std::uint64_t offset = static_cast<std::uint64_t>(first) * RECORD_SIZE;
-    const std::size_t wanted = static_cast<std::size_t>(games) * RECORD_SIZE;
-    assert(offset < reading.size);
-    const auto present
-        = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, reading.size - offset));
-    RunOutput output;
-    // Fewer bytes than the size had when the file was opened: it shrank, or the read failed.
-    const long long got = read_records(reading.descriptor, offset, records, present);
-    if (got != static_cast<long long>(present)) {
-        output.result = GAME_FILE_READ_FAILED;
-        output.error = got < 0 ? last_system_error() : FILE_ENDED_EARLY;
-        return output;
-    }
-    for (std::size_t at = present; at < wanted; ++at)
-        records[at / RECORD_SIZE].bytes[at % RECORD_SIZE] = 0;
-    try {
-        for (int g = 0; g < games; ++g)
-            output.text += stars_output(
-                reading.report, first + g + 1, records[static_cast<std::size_t>(g)]);
-    } catch (const std::bad_alloc&) {
-        output.text.clear();
-        output.result = RUN_OUT_OF_MEMORY;
-    }
-    return output;
-}
-
-bool may_begin_run(const StarsReading& reading)
-{
-    return reading.next_run < reading.runs && reading.next_run < reading.written_runs + RUNS_AHEAD;
-}
-
-// Rates runs and leaves them for the output, while there are runs to do and room for them. A
-// reader without memory for its records takes none: the output's thread rates them.
-void rate_runs(StarsReading& reading) noexcept
-{
-    std::vector<SavedGameRecord> records;
-    try {
-        records.resize(RECORDS_PER_RUN);
-    } catch (const std::bad_alloc&) {
-        return;
-    }
-    for (;;) {
-        int run = 0;
-        {
-            std::unique_lock lock(reading.mutex);
-            reading.changed.wait(lock, [&] {
-                return reading.stopped || reading.next_run >= reading.runs
-                    || may_begin_run(reading);
-            });
-            if (reading.stopped || reading.next_run >= reading.runs)
-                return;
-            run = reading.next_run++;
-        }
-        RunOutput output = rate_run(reading, run, records);
-        output.done = true;
-        {
-            std::lock_guard lock(reading.mutex);
-            reading.waiting[static_cast<std::size_t>(run % RUNS_AHEAD)] = std::move(output);
-        }
-        reading.changed.notify_all();
-    }
-}
-
-// Writes the runs in order, rating runs itself while the next one is not done (so that it gets
-// done also when no other thread could be started). Stops at the first run that failed, and
-// `error` says why; the caller then stops the readers.
-int write_runs(StarsReading& reading, Report& report, SystemError& error)
-{
-    std::vector<SavedGameRecord> records(RECORDS_PER_RUN);
-    int result = GAME_FILE_OK;
-    for (int run = 0; run < reading.runs && result == GAME_FILE_OK; ++run) {
-        RunOutput& place = reading.waiting[static_cast<std::size_t>(run % RUNS_AHEAD)];
-        std::unique_lock lock(reading.mutex);
-        while (!place.done) {
-            if (may_begin_run(reading)) {
-                const int own = reading.next_run++;
-                lock.unlock();
-                RunOutput output = rate_run(reading, own, records);
-                output.done = true;
-                lock.lock();
-                reading.waiting[static_cast<std::size_t>(own % RUNS_AHEAD)] = std::move(output);
-            } else {
-                reading.changed.wait(lock);
-            }
-        }
-        RunOutput output = std::move(place);
-        place = RunOutput {};
-        ++reading.written_runs;
-        lock.unlock();
-        reading.changed.notify_all();
-        result = output.result;
-        error = output.error;
-        if (result == GAME_FILE_OK)
-            emit(report, std::move(output.text));
-    }
-    return result;
-}
-
-int star_readers(int count)
-{
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(std::min(cores, count / GAMES_PER_READER), 1, MAX_STAR_READERS);
-}
 
 // The stars of games 1 to count of a file already open, of `size` bytes; on a failure `error`
 // says why.
 int rate_every_game(
-    int descriptor, std::uint64_t size, std::int16_t count, Report& report, SystemError& error)
+    int descriptor, std::uint64_t size, std::int16_t count, TableWriter& report, SystemError& error)
 {
-    StarsReading reading(report, descriptor, size, count);
-    std::vector<std::thread> threads;
-    for (int reader = 1; reader < star_readers(count); ++reader) {
-        try {
-            threads.emplace_back(rate_runs, std::ref(reading));
-        } catch (const std::exception&) {
-            break; // no more threads, or no memory for one, to be had: those there rate it all
-        }
-    }
-    int result = GAME_FILE_OK;
-    try {
-        result = write_runs(reading, report, error);
-    } catch (const std::bad_alloc&) {
-        result = RUN_OUT_OF_MEMORY; // the output's own memory ran out
-    }
-    {
-        std::lock_guard lock(reading.mutex);
-        reading.stopped = true;
-    }
-    reading.changed.notify_all();
-    for (std::thread& thread : threads)
-        thread.join();
-    if (result == RUN_OUT_OF_MEMORY)
-        throw std::bad_alloc();
-    return result;
+    const RecordReading reading { read_from(descriptor), size, count, RECORD_SIZE, RECORDS_PER_RUN,
+        record_readers(count, GAMES_PER_READER, MAX_STAR_READERS) };
+    return read_record_runs<std::string>(
+        reading,
+        [&](const RecordRun& records, std::string& text) {
+            for (int g = 0; g < records.count; ++g)
+                text += stars_output(report, records.first + g + 1, records.record(g));
+        },
+        [&](std::string&& text) { report.put(std::move(text)); }, error);
 }
 
 int report_named_stars(
-    const std::string& file, const std::vector<std::string>& games, Report& report)
+    const std::string& file, const std::vector<std::string>& games, TableWriter& report)
 {
     ReportFile opened;
     if (open_report_file(file, opened) != REPORT_DONE)
@@ -641,13 +190,13 @@ int report_named_stars(
     std::vector<std::int16_t> numbers;
     if (check_games(file, games, games_in_size(opened.size), numbers) != REPORT_DONE)
         return REPORT_FAILED;
-    begin_report(report);
+    report.put_heading();
     SavedGameRecord record;
     for (const std::int16_t game : numbers) {
         SystemError error = FILE_ENDED_EARLY;
         if (read_game_at(opened.handle.get(), game, record, &error) != GAME_FILE_OK)
             return read_failure(file, error);
-        emit(report, stars_output(report, game, record));
+        report.put(stars_output(report, game, record.bytes.data()));
     }
     return finish_report(report);
 }
@@ -698,24 +247,24 @@ Row rating_row(const char* kind, std::size_t number, const Entry& entry,
         if (i != left_out)
             row[rating_column(labels[i])] = whole_cell(entry.statistics[i]);
     }
-    row.back() = rating_cell(entry.rating);
+    row.back() = decimal_cell(entry.rating);
     return row;
 }
 
 // The text format shows the goalies and the skaters as two tables, each with its own figures.
 void emit_rating_tables(
-    Report& report, const std::vector<Row>& goalies, const std::vector<Row>& skaters)
+    TableWriter& report, const std::vector<Row>& goalies, const std::vector<Row>& skaters)
 {
     bool first = true;
     for (const std::vector<Row>* rows : { &goalies, &skaters }) {
         if (rows->empty())
             continue;
         if (!first)
-            emit(report, "\n");
+            report.put("\n");
         first = false;
-        report.layout = fitted_layout(report.columns, *rows);
-        begin_report(report);
-        emit_rows(report, *rows);
+        report.set_layout(fitted_layout(RATING_COLUMNS, *rows));
+        report.put_heading();
+        report.put_rows(*rows);
     }
 }
 
@@ -723,15 +272,7 @@ void emit_rating_tables(
 
 bool parse_report_format(std::string_view name, ReportFormat& format)
 {
-    if (name == "text")
-        format = ReportFormat::text;
-    else if (name == "csv")
-        format = ReportFormat::csv;
-    else if (name == "json")
-        format = ReportFormat::json;
-    else
-        return false;
-    return true;
+    return parse_table_format(name, format);
 }
 
 GamePath command_line_game_path(std::string_view file)
@@ -743,14 +284,7 @@ GamePath command_line_game_path(std::string_view file)
     return make_game_path(file.substr(0, directory_length), file.substr(separator + 1));
 }
 
-std::string rating_text(float rating)
-{
-    std::array<char, 32> text {};
-    const std::to_chars_result written
-        = std::to_chars(text.data(), text.data() + text.size(), rating);
-    assert(written.ec == std::errc {});
-    return std::string(text.data(), written.ptr);
-}
+std::string rating_text(float rating) { return shortest_text(rating); }
 
 void direct_reports(std::FILE* output_to, std::FILE* messages_to)
 {
@@ -794,19 +328,18 @@ int report_games(const std::string& file, ReportFormat format)
     for (std::size_t i = 0; i < list.size(); ++i)
         rows.push_back(list_row(static_cast<int>(i + 1), list[i]));
     list = {};
-    Report report { format, LIST_COLUMNS, heading_layout(LIST_COLUMNS), json_names(LIST_COLUMNS),
-        {} };
-    if (!rows.empty())
-        report.layout = fitted_layout(LIST_COLUMNS, rows);
-    begin_report(report);
-    emit_rows(report, rows);
+    TableWriter report(format, LIST_COLUMNS,
+        rows.empty() ? heading_layout(LIST_COLUMNS) : fitted_layout(LIST_COLUMNS, rows),
+        report_output);
+    report.put_heading();
+    report.put_rows(rows);
     return finish_report(report);
 }
 
 int report_stars(
     const std::string& file, const std::vector<std::string>& games, ReportFormat format)
 {
-    Report report { format, STAR_COLUMNS, star_layout(), json_names(STAR_COLUMNS), {} };
+    TableWriter report(format, STAR_COLUMNS, star_layout(), report_output);
     if (!games.empty())
         return report_named_stars(file, games, report);
     ReportFile opened;
@@ -818,8 +351,8 @@ int report_stars(
 int report_every_star(
     const std::string& file, int descriptor, std::uint64_t size, ReportFormat format)
 {
-    Report report { format, STAR_COLUMNS, star_layout(), json_names(STAR_COLUMNS), {} };
-    begin_report(report);
+    TableWriter report(format, STAR_COLUMNS, star_layout(), report_output);
+    report.put_heading();
     SystemError error = FILE_ENDED_EARLY;
     if (rate_every_game(descriptor, size, games_in_size(size), report, error) != GAME_FILE_OK)
         return read_failure(file, error);
@@ -850,13 +383,13 @@ int report_ratings(const std::string& file, const std::string& game, ReportForma
         skaters.push_back(
             rating_row("skater", i + 1, players.skaters[i], SKATER_LABELS, skater_stat::PPG));
     }
-    Report report { format, RATING_COLUMNS, {}, json_names(RATING_COLUMNS), {} };
+    TableWriter report(format, RATING_COLUMNS, {}, report_output);
     if (format == ReportFormat::text) {
         emit_rating_tables(report, goalies, skaters);
     } else {
-        begin_report(report);
-        emit_rows(report, goalies);
-        emit_rows(report, skaters);
+        report.put_heading();
+        report.put_rows(goalies);
+        report.put_rows(skaters);
     }
     return finish_report(report);
 }

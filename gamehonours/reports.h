@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game_path.h"
+#include "table_writer.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-enum class ReportFormat { text, csv, json };
+using ReportFormat = TableFormat;
 
 // "text", "csv" or "json"; false for any other name.
 bool parse_report_format(std::string_view name, ReportFormat& format);

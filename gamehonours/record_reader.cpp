@@ -1,0 +1,256 @@
+// The threads of a reading take the next run whenever they are free, so that one that waits for a
+// core (a new thread often waits behind the one that started it) reads less instead of holding the
+// rest up; the calling thread hands the runs on in order and reads runs itself while the next one
+// is not done, so the reading gets done also when no other thread could be started. Each thread
+// reads into a buffer of its own; nothing of the file is mapped, so a large file needs no more
+// address space than a small one.
+#include "record_reader.h"
+
+#include "files.h"
+#include "game_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <thread>
+
+namespace {
+
+// A run that could not be worked out for lack of memory: the reading stops there, and the lack
+// is thrown by the calling thread once the others are done. An exception must not leave a thread.
+constexpr int RUN_OUT_OF_MEMORY = -1;
+
+struct RunState {
+    bool done = false;
+    int result = GAME_FILE_OK;
+    SystemError error = FILE_ENDED_EARLY; // why the run could not be read
+};
+
+// One reading, shared by its threads.
+struct SharedReading {
+    SharedReading(const RecordReading& reading_, const RunHandling& handling_)
+        : reading(reading_)
+        , handling(handling_)
+        , runs((reading_.count + reading_.records_per_run - 1) / reading_.records_per_run)
+        , states(static_cast<std::size_t>(handling_.slots))
+    {
+    }
+
+    const RecordReading& reading;
+    const RunHandling& handling;
+    const int runs;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int next_run = 0; // the next run that a thread takes
+    int taken_runs = 0; // runs handed on
+    bool stopped = false;
+    std::vector<RunState> states; // run r in slot r % slots
+};
+
+std::size_t slot_of(const SharedReading& shared, int run)
+{
+    return static_cast<std::size_t>(run % shared.handling.slots);
+}
+
+// Reads `present` bytes at `offset` into `bytes`, zero up to `wanted`. Fewer bytes than the size
+// had when the file was opened: it shrank, or the read failed.
+int read_piece(const RecordReading& reading, std::uint8_t* bytes, std::uint64_t offset,
+    std::size_t wanted, SystemError& error)
+{
+    const auto present = offset >= reading.size
+        ? std::size_t { 0 }
+        : static_cast<std::size_t>(std::min<std::uint64_t>(wanted, reading.size - offset));
+    if (present > 0) {
+        SystemError reason = FILE_ENDED_EARLY;
+        const long long got = reading.read(bytes, present, offset, reason);
+        if (got != static_cast<long long>(present)) {
+            error = got < 0 ? reason : FILE_ENDED_EARLY;
+            return GAME_FILE_READ_FAILED;
+        }
+    }
+    std::fill(bytes + present, bytes + wanted, 0);
+    return GAME_FILE_OK;
+}
+
+// Up to this many of a record's first bytes are read into a thread's stack: a list reader then
+// allocates nothing, and a frame of a few pages costs no more than the bytes it holds.
+constexpr std::size_t FIRST_BYTES_ON_STACK = 8192;
+
+// What a thread reads at a time: a run of whole records, or one record's first bytes.
+struct ReadBuffer {
+    explicit ReadBuffer(const RecordReading& reading)
+    {
+        if (reading.record_bytes == RECORD_SIZE)
+            heap.resize(static_cast<std::size_t>(reading.records_per_run) * RECORD_SIZE);
+        else if (reading.record_bytes > FIRST_BYTES_ON_STACK)
+            heap.resize(reading.record_bytes);
+    }
+
+    std::uint8_t* data() { return heap.empty() ? stack.data() : heap.data(); }
+
+    std::vector<std::uint8_t> heap;
+    std::array<std::uint8_t, FIRST_BYTES_ON_STACK> stack; // each read fills what it uses
+};
+
+// Reads run `run` into `buffer` and works it out into its slot. Whole records lie one after the
+// other in the file and take one read; of each record only its first bytes take a read each, which
+// costs less than reading the rest in vain.
+RunState do_run(const SharedReading& shared, int run, ReadBuffer& buffer)
+{
+    const RecordReading& reading = shared.reading;
+    const int first = run * reading.records_per_run;
+    const int count = std::min(reading.records_per_run, reading.count - first);
+    const bool whole = reading.record_bytes == RECORD_SIZE;
+    const int per_read = whole ? count : 1;
+    RunState state;
+    state.done = true;
+    try {
+        for (int n = first; n < first + count; n += per_read) {
+            state.result
+                = read_piece(reading, buffer.data(), static_cast<std::uint64_t>(n) * RECORD_SIZE,
+                    static_cast<std::size_t>(per_read) * reading.record_bytes, state.error);
+            if (state.result != GAME_FILE_OK)
+                return state;
+            shared.handling.work(RecordRun { n, per_read, reading.record_bytes, buffer.data() },
+                slot_of(shared, run));
+        }
+    } catch (const std::bad_alloc&) {
+        state.result = RUN_OUT_OF_MEMORY;
+    }
+    return state;
+}
+
+bool may_begin_run(const SharedReading& shared)
+{
+    return shared.next_run < shared.runs
+        && shared.next_run < shared.taken_runs + shared.handling.slots;
+}
+
+// Does runs while there are runs to do and room for them. A thread without memory for its buffer
+// takes none: the calling thread does them.
+void do_runs(SharedReading& shared) noexcept
+{
+    std::optional<ReadBuffer> buffer;
+    try {
+        buffer.emplace(shared.reading);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    for (;;) {
+        int run = 0;
+        {
+            std::unique_lock lock(shared.mutex);
+            shared.changed.wait(lock, [&] {
+                return shared.stopped || shared.next_run >= shared.runs || may_begin_run(shared);
+            });
+            if (shared.stopped || shared.next_run >= shared.runs)
+                return;
+            run = shared.next_run++;
+        }
+        const RunState state = do_run(shared, run, *buffer);
+        {
+            const std::lock_guard lock(shared.mutex);
+            shared.states[slot_of(shared, run)] = state;
+        }
+        shared.changed.notify_all();
+    }
+}
+
+// Hands the runs on in order, doing runs itself while the next one is not done. Stops at the first
+// run that failed, and `error` says why; the caller then stops the other threads.
+int take_runs(SharedReading& shared, SystemError& error)
+{
+    ReadBuffer buffer(shared.reading);
+    for (int run = 0; run < shared.runs; ++run) {
+        RunState& place = shared.states[slot_of(shared, run)];
+        RunState state;
+        {
+            std::unique_lock lock(shared.mutex);
+            while (!place.done) {
+                if (may_begin_run(shared)) {
+                    const int own = shared.next_run++;
+                    lock.unlock();
+                    const RunState done = do_run(shared, own, buffer);
+                    lock.lock();
+                    shared.states[slot_of(shared, own)] = done;
+                } else {
+                    shared.changed.wait(lock);
+                }
+            }
+            state = place;
+        }
+        if (state.result != GAME_FILE_OK) {
+            error = state.error;
+            return state.result;
+        }
+        shared.handling.take(slot_of(shared, run));
+        {
+            const std::lock_guard lock(shared.mutex);
+            place = RunState {};
+            ++shared.taken_runs;
+        }
+        shared.changed.notify_all();
+    }
+    return GAME_FILE_OK;
+}
+
+} // namespace
+
+ReadBytes read_from(int descriptor)
+{
+    return [descriptor](
+               std::uint8_t* bytes, std::size_t length, std::uint64_t offset, SystemError& error) {
+        const long long got = read_at(descriptor, bytes, length, offset);
+        if (got < 0)
+            error = last_system_error();
+        return got;
+    };
+}
+
+int record_readers(int count, int records_per_reader, int most)
+{
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(std::min(cores, count / records_per_reader), 1, most);
+}
+
+int run_slots(int readers) { return 4 * std::max(readers, 1); }
+
+int read_runs_in_order(
+    const RecordReading& reading, const RunHandling& handling, SystemError& error)
+{
+    assert(reading.record_bytes > 0 && reading.record_bytes <= RECORD_SIZE
+        && reading.records_per_run > 0 && handling.slots > 0);
+    if (reading.count <= 0)
+        return GAME_FILE_OK;
+    SharedReading shared(reading, handling);
+    const int readers = std::min(reading.readers, shared.runs);
+    std::vector<std::thread> threads;
+    for (int reader = 1; reader < readers; ++reader) {
+        try {
+            threads.emplace_back(do_runs, std::ref(shared));
+        } catch (const std::exception&) {
+            break; // no more threads, or no memory for one, to be had: those there read it all
+        }
+    }
+    int result = GAME_FILE_OK;
+    try {
+        result = take_runs(shared, error);
+    } catch (const std::bad_alloc&) {
+        result = RUN_OUT_OF_MEMORY; // the calling thread's own memory ran out
+    }
+    {
+        const std::lock_guard lock(shared.mutex);
+        shared.stopped = true;
+    }
+    shared.changed.notify_all();
+    for (std::thread& thread : threads)
+        thread.join();
+    if (result == RUN_OUT_OF_MEMORY)
+        throw std::bad_alloc();
+    return result;
+}

@@ -1,0 +1,87 @@
+// Reading the records of an open saved-game file in runs, by several threads side by side, and
+// handing each run's output to the caller in the order of the file. The list and every report read
+// through here, so what makes the reading fast is written once.
+#pragma once
+
+#include "system_error.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// Reads up to `length` bytes at `offset`: fewer only where the file ends, or -1 with `error` set.
+using ReadBytes = std::function<long long(
+    std::uint8_t* bytes, std::size_t length, std::uint64_t offset, SystemError& error)>;
+
+// ReadBytes from a descriptor, with the system's reason for a failed read.
+ReadBytes read_from(int descriptor);
+
+// The records of a file of `size` bytes (its size when it was opened), read `records_per_run` at a
+// time, of each record its first `record_bytes` bytes (RECORD_SIZE for whole records), by up to
+// `readers` threads, the calling one among them.
+struct RecordReading {
+    ReadBytes read;
+    std::uint64_t size = 0;
+    int count = 0; // records 0 to count - 1
+    std::size_t record_bytes = 0;
+    int records_per_run = 1;
+    int readers = 1;
+};
+
+// Records read, one after the other: `count` records from record `first` (from 0), each
+// `record_bytes` long. The bytes that the file ends before are zero.
+struct RecordRun {
+    int first = 0;
+    int count = 0;
+    std::size_t record_bytes = 0;
+    const std::uint8_t* bytes = nullptr;
+
+    const std::uint8_t* record(int i) const
+    {
+        return bytes + static_cast<std::size_t>(i) * record_bytes;
+    }
+};
+
+// How many threads to read `count` records with: one per core, at most `most`, and fewer than one
+// per `records_per_reader` records (at least one).
+int record_readers(int count, int records_per_reader, int most);
+
+// What a reading does with each run: `work` adds records of it to the output kept in `slot`, in
+// the order of the file (in a reader's thread): whole records a run at a time, read with one call;
+// a record's first bytes a record at a time, so that a reader holds only one. `take` takes the
+// output in `slot` once the run is done, and leaves it empty (in the calling thread, in the order
+// of the runs). Either may throw std::bad_alloc.
+struct RunHandling {
+    int slots = 0;
+    std::function<void(const RecordRun& run, std::size_t slot)> work;
+    std::function<void(std::size_t slot)> take;
+};
+
+// The slots a reading by `readers` threads keeps outputs in: no run is begun further ahead of the
+// one taken last than this, which bounds the memory however the threads are scheduled.
+int run_slots(int readers);
+
+// Reads every run and hands it on, in order; stops at the first run that cannot be read, before
+// it is taken, and returns GAME_FILE_READ_FAILED with `error` saying why (FILE_ENDED_EARLY when
+// the file ended before `size`). A lack of memory in any thread stops the reading too, and is
+// thrown as std::bad_alloc once every thread is done. When no more threads can be had, those
+// there, the calling one at least, read it all.
+int read_runs_in_order(
+    const RecordReading& reading, const RunHandling& handling, SystemError& error);
+
+// read_runs_in_order with the outputs kept as values: `work(records, output)` adds records to a
+// run's Output, which starts empty, and `take(output)` takes it.
+template <typename Output, typename Work, typename Take>
+int read_record_runs(const RecordReading& reading, Work work, Take take, SystemError& error)
+{
+    std::vector<Output> outputs(static_cast<std::size_t>(run_slots(reading.readers)));
+    const RunHandling handling { static_cast<int>(outputs.size()),
+        [&](const RecordRun& records, std::size_t slot) { work(records, outputs[slot]); },
+        [&](std::size_t slot) {
+            Output output = std::move(outputs[slot]);
+            outputs[slot] = Output {};
+            take(std::move(output));
+        } };
+    return read_runs_in_order(reading, handling, error);
+}

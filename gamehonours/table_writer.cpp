@@ -1,0 +1,268 @@
+// CSV quoting is libcsv's and JSON is nlohmann's; the code here only lays the values out.
+#include "table_writer.h"
+
+#include "console.h"
+#include "glyphs.h"
+#include "platform.h"
+
+#include <csv.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <system_error>
+
+namespace {
+
+// A text in code page 437 as UTF-8, byte by byte through the code page.
+std::string glyph_text(std::string_view cp437)
+{
+    std::string text;
+    text.reserve(cp437.size());
+    append_cp437_as_utf8(text, cp437);
+    return text;
+}
+
+constexpr const char* COLUMN_GAP = "  ";
+
+// One aligned line; the blanks at its end are left out.
+std::string text_line(const std::vector<Column>& columns, const TextLayout& layout,
+    const std::function<std::string_view(std::size_t)>& text_of)
+{
+    std::string line;
+    for (std::size_t k = 0; k < layout.columns.size(); ++k) {
+        const std::size_t i = layout.columns[k];
+        const std::string_view text = text_of(i);
+        const std::size_t pad = layout.widths[k] > text.size() ? layout.widths[k] - text.size() : 0;
+        if (k > 0)
+            line += COLUMN_GAP;
+        if (columns[i].right_aligned)
+            line.append(pad, ' ');
+        line += text;
+        if (!columns[i].right_aligned)
+            line.append(pad, ' ');
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return glyph_text(line) + '\n';
+}
+
+std::string heading_of(const Column& column)
+{
+    std::string heading = column.name;
+    for (char& c : heading)
+        c = static_cast<char>(fold_to_upper(static_cast<unsigned char>(c)));
+    return heading;
+}
+
+// A field in double quotes, its quotes doubled.
+std::string csv_quoted(std::string_view text)
+{
+    std::string quoted(2 * text.size() + 2, '\0');
+    const std::size_t length = csv_write(quoted.data(), quoted.size(), text.data(), text.size());
+    assert(length <= quoted.size());
+    quoted.resize(length);
+    return quoted;
+}
+
+constexpr const char* CSV_LINE_END = "\r\n";
+
+std::string csv_heading(const std::vector<Column>& columns)
+{
+    std::string line;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i > 0)
+            line += ',';
+        line += csv_quoted(columns[i].name);
+    }
+    return line + CSV_LINE_END;
+}
+
+std::string csv_line(const Row& row)
+{
+    std::string line;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (i > 0)
+            line += ',';
+        if (row[i].kind == CellKind::text)
+            line += csv_quoted(row[i].text);
+        else
+            line += row[i].text;
+    }
+    return glyph_text(line) + CSV_LINE_END;
+}
+
+// A text as a JSON string, escaped by the library.
+std::string json_string(const std::string& text) { return nlohmann::json(text).dump(); }
+
+// A decimal as a JSON number: its shortest form, which reads back as the same single-precision
+// value. One that is no finite number has no JSON form and is null.
+std::string json_decimal(float value)
+{
+    return std::isfinite(value) ? shortest_text(value) : "null";
+}
+
+// An object of the row's values, in the order of the columns; absent values are left out. The
+// library writes the texts; the names are made once, and the numbers are digits. A whole object
+// tree for every row would cost more than working out what the row shows.
+std::string json_object(
+    const std::vector<Column>& columns, const std::vector<std::string>& names, const Row& row)
+{
+    std::string object = "{";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const Cell& cell = row[i];
+        if (cell.kind == CellKind::absent)
+            continue;
+        if (object.size() > 1)
+            object += ',';
+        object += names[i];
+        object += ':';
+        if (cell.kind == CellKind::text)
+            object += json_string(glyph_text(cell.text));
+        else if (cell.kind == CellKind::whole)
+            object += cell.text;
+        else
+            object += json_decimal(cell.decimal);
+    }
+    return object + "}";
+}
+
+std::vector<std::string> json_names(const std::vector<Column>& columns)
+{
+    std::vector<std::string> names;
+    for (const Column& column : columns)
+        names.push_back(json_string(column.name));
+    return names;
+}
+
+} // namespace
+
+bool parse_table_format(std::string_view name, TableFormat& format)
+{
+    if (name == "text")
+        format = TableFormat::text;
+    else if (name == "csv")
+        format = TableFormat::csv;
+    else if (name == "json")
+        format = TableFormat::json;
+    else
+        return false;
+    return true;
+}
+
+std::string shortest_text(float value)
+{
+    std::array<char, 32> text {};
+    const std::to_chars_result written
+        = std::to_chars(text.data(), text.data() + text.size(), value);
+    assert(written.ec == std::errc {});
+    return std::string(text.data(), written.ptr);
+}
+
+Cell text_cell(std::string_view cp437) { return Cell { CellKind::text, std::string(cp437), 0 }; }
+Cell whole_cell(long long value) { return Cell { CellKind::whole, std::to_string(value), 0 }; }
+Cell decimal_cell(float value) { return Cell { CellKind::decimal, shortest_text(value), value }; }
+
+TextLayout heading_layout(const std::vector<Column>& columns)
+{
+    TextLayout layout;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        layout.columns.push_back(i);
+        layout.widths.push_back(std::strlen(columns[i].name));
+    }
+    return layout;
+}
+
+TextLayout fitted_layout(const std::vector<Column>& columns, const std::vector<Row>& rows)
+{
+    TextLayout layout;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        bool present = false;
+        std::size_t width = std::strlen(columns[i].name);
+        for (const Row& row : rows) {
+            if (row[i].kind == CellKind::absent)
+                continue;
+            present = true;
+            width = std::max(width, row[i].text.size());
+        }
+        if (present) {
+            layout.columns.push_back(i);
+            layout.widths.push_back(width);
+        }
+    }
+    return layout;
+}
+
+TableWriter::TableWriter(
+    TableFormat format, const std::vector<Column>& columns, TextLayout layout, std::FILE* output)
+    : format_(format)
+    , columns_(columns)
+    , layout_(std::move(layout))
+    , output_(output)
+    , json_names_(json_names(columns))
+{
+}
+
+std::string TableWriter::heading() const
+{
+    if (format_ == TableFormat::text) {
+        std::vector<std::string> headings;
+        for (const Column& column : columns_)
+            headings.push_back(heading_of(column));
+        return text_line(
+            columns_, layout_, [&](std::size_t i) -> std::string_view { return headings[i]; });
+    }
+    if (format_ == TableFormat::csv)
+        return csv_heading(columns_);
+    return "";
+}
+
+// The lambda's strings live in the row, so the views stay valid while the line is made.
+std::string TableWriter::row(const Row& row) const
+{
+    if (format_ == TableFormat::text) {
+        return text_line(
+            columns_, layout_, [&](std::size_t i) -> std::string_view { return row[i].text; });
+    }
+    if (format_ == TableFormat::csv)
+        return csv_line(row);
+    return json_object(columns_, json_names_, row) + ",\n";
+}
+
+void TableWriter::put(std::string output)
+{
+    if (output.empty())
+        return;
+    if (format_ == TableFormat::json)
+        json_parts_.push_back(std::move(output));
+    else
+        write_standard_text(output_, output);
+}
+
+void TableWriter::put_rows(const std::vector<Row>& rows)
+{
+    for (const Row& row : rows)
+        put(this->row(row));
+}
+
+bool TableWriter::finish()
+{
+    if (format_ == TableFormat::json) {
+        if (json_parts_.empty()) {
+            write_standard_text(output_, "[]\n");
+        } else {
+            std::string& last = json_parts_.back();
+            last.replace(last.size() - 2, 2, "\n");
+            write_standard_text(output_, "[\n");
+            for (const std::string& part : json_parts_)
+                write_standard_text(output_, part);
+            write_standard_text(output_, "]\n");
+        }
+    }
+    return std::fflush(output_) == 0 && !std::ferror(output_);
+}

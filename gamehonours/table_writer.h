@@ -1,0 +1,86 @@
+// A table written on a stream as aligned text, CSV or JSON: columns with a name each, and rows of
+// values. It knows nothing of what the table shows. Texts are given in code page 437 and written as
+// the UTF-8 of their glyphs, so no byte of them reaches the output as it stands (a control code
+// shows as its glyph), and no text is ever used as a format.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class TableFormat { text, csv, json };
+
+// "text", "csv" or "json"; false for any other name.
+bool parse_table_format(std::string_view name, TableFormat& format);
+
+// A number in the shortest decimal form that reads back as the same single-precision value.
+std::string shortest_text(float value);
+
+enum class CellKind { absent, text, whole, decimal };
+
+// One value of a row. Texts stay in code page 437 until they are written, so that the text
+// format's widths count characters.
+struct Cell {
+    CellKind kind = CellKind::absent;
+    std::string text; // a text in code page 437, or the decimal form of a number
+    float decimal = 0;
+};
+
+Cell text_cell(std::string_view cp437);
+Cell whole_cell(long long value);
+// In JSON a value that is no finite number has no form and is null.
+Cell decimal_cell(float value);
+
+using Row = std::vector<Cell>; // a cell for each column, in their order
+
+struct Column {
+    const char* name; // the CSV heading and the JSON name; in upper case, the text heading
+    bool right_aligned; // in the text format
+};
+
+// The columns that the text format shows, and their widths in characters.
+struct TextLayout {
+    std::vector<std::size_t> columns;
+    std::vector<std::size_t> widths;
+};
+
+// Every column, each as wide as its heading.
+TextLayout heading_layout(const std::vector<Column>& columns);
+// The columns that some row has a value in, each as wide as its widest value or heading.
+TextLayout fitted_layout(const std::vector<Column>& columns, const std::vector<Row>& rows);
+
+// A table being written: text and CSV go out a line at a time (CSV lines end in CR LF, text lines
+// leave out their trailing blanks); JSON, an array of objects without the absent values, is kept
+// until finish, so that a failure part way writes none of it.
+class TableWriter {
+public:
+    TableWriter(TableFormat format, const std::vector<Column>& columns, TextLayout layout,
+        std::FILE* output);
+
+    TableFormat format() const { return format_; }
+    // The text format's layout from here on.
+    void set_layout(TextLayout layout) { layout_ = std::move(layout); }
+
+    // The headings' line (none in JSON) and a row's, as put would write them; safe to make from
+    // several threads at once.
+    std::string heading() const;
+    std::string row(const Row& row) const;
+
+    // Writes what heading and row made, or keeps it for JSON.
+    void put(std::string output);
+    void put_heading() { put(heading()); }
+    void put_rows(const std::vector<Row>& rows);
+
+    // Writes what is kept back and flushes the stream: false when some of it did not go out.
+    bool finish();
+
+private:
+    TableFormat format_;
+    const std::vector<Column>& columns_;
+    TextLayout layout_;
+    std::FILE* output_;
+    std::vector<std::string> json_names_; // the columns' names as JSON strings
+    std::vector<std::string> json_parts_; // objects, each followed by ",\n"
+};

@@ -1,0 +1,88 @@
+// The table writer: each format's headings, quoting, alignment, absent values and numbers that
+// have no JSON form, and the code page 437 texts written as UTF-8.
+#include "table_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const std::vector<Column> COLUMNS = { { "game", true }, { "name", false }, { "value", true } };
+
+// The rows of the table: a text to quote, code page 437 letters and a control code, a value left
+// out, and a number that is none.
+std::vector<Row> rows()
+{
+    return { { whole_cell(7), text_cell("A \"b\", c"), decimal_cell(0.5f) },
+        { whole_cell(12), text_cell("\x81\x01"), Cell {} },
+        { whole_cell(-3), text_cell(""), decimal_cell(std::nanf("")) } };
+}
+
+// What a table of `rows` in `format` writes, its text laid out to fit.
+std::string written(TableFormat format, const std::vector<Row>& rows)
+{
+    std::FILE* stream = std::tmpfile();
+    EXPECT_NE(stream, nullptr);
+    TableWriter table(format, COLUMNS,
+        rows.empty() ? heading_layout(COLUMNS) : fitted_layout(COLUMNS, rows), stream);
+    table.put_heading();
+    table.put_rows(rows);
+    EXPECT_TRUE(table.finish());
+    std::rewind(stream);
+    std::string text;
+    for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream))
+        text += static_cast<char>(c);
+    std::fclose(stream);
+    return text;
+}
+
+} // namespace
+
+TEST(TableWriter, WritesEachFormatAsItsReadersExpect)
+{
+    struct Case {
+        TableFormat format;
+        bool empty;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { TableFormat::text, false,
+            "GAME  NAME      VALUE\n"
+            "   7  A \"b\", c    0.5\n"
+            "  12  \u00fc\u263a\n"
+            "  -3              nan\n" },
+        { TableFormat::text, true, "GAME  NAME  VALUE\n" },
+        { TableFormat::csv, false,
+            "\"game\",\"name\",\"value\"\r\n"
+            "7,\"A \"\"b\"\", c\",0.5\r\n"
+            "12,\"\u00fc\u263a\",\r\n"
+            "-3,\"\",nan\r\n" },
+        { TableFormat::csv, true, "\"game\",\"name\",\"value\"\r\n" },
+        { TableFormat::json, false,
+            "[\n"
+            "{\"game\":7,\"name\":\"A \\\"b\\\", c\",\"value\":0.5},\n"
+            "{\"game\":12,\"name\":\"\u00fc\u263a\"},\n"
+            "{\"game\":-3,\"name\":\"\",\"value\":null}\n"
+            "]\n" },
+        { TableFormat::json, true, "[]\n" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(written(c.format, c.empty ? std::vector<Row> {} : rows()), c.expected)
+            << static_cast<int>(c.format) << " " << c.empty;
+    }
+}
+
+TEST(TableWriter, TakesTheFormatsByName)
+{
+    TableFormat format = TableFormat::text;
+    EXPECT_TRUE(parse_table_format("json", format));
+    EXPECT_EQ(format, TableFormat::json);
+    EXPECT_TRUE(parse_table_format("csv", format));
+    EXPECT_EQ(format, TableFormat::csv);
+    EXPECT_TRUE(parse_table_format("text", format));
+    EXPECT_EQ(format, TableFormat::text);
+    for (const char* name : { "", "JSON", "tsv", "text " })
+        EXPECT_FALSE(parse_table_format(name, format)) << name;
+}
