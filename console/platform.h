@@ -32,9 +32,16 @@ bool standard_output_is_terminal();
 // Standard input, output and error carry bytes as they are: no CR LF translation, no end at byte
 // 26. The console does it when the program starts.
 void use_binary_standard_streams();
-// Reads up to size bytes of standard input: the count, 0 at its end, -1 on an error (errno EINTR
-// when a signal interrupted it).
-long long read_standard_input(unsigned char* bytes, std::size_t size);
+// What a read of standard input gave.
+enum class StandardInput {
+    bytes, // `count` bytes, at least one
+    ended, // the end of the input
+    interrupted, // a request to end came during the read
+    failed,
+};
+// Reads up to size bytes of standard input; `count` gets how many.
+[[nodiscard]] StandardInput read_standard_input(
+    unsigned char* bytes, std::size_t size, std::size_t& count);
 
 // Writes the last screen, given as UTF-8, to standard output: as characters to a console, as the
 // bytes themselves to a file or pipe.

@@ -41,9 +41,17 @@ bool standard_output_is_terminal() { return isatty(STDOUT_FILENO) != 0; }
 
 void use_binary_standard_streams() { }
 
-long long read_standard_input(unsigned char* bytes, std::size_t size)
+StandardInput read_standard_input(unsigned char* bytes, std::size_t size, std::size_t& count)
 {
-    return read(STDIN_FILENO, bytes, size);
+    count = 0;
+    const ssize_t got = read(STDIN_FILENO, bytes, size);
+    if (got > 0) {
+        count = static_cast<std::size_t>(got);
+        return StandardInput::bytes;
+    }
+    if (got == 0)
+        return StandardInput::ended;
+    return errno == EINTR ? StandardInput::interrupted : StandardInput::failed;
 }
 
 void write_last_screen_text(std::string_view utf8)

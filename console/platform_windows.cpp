@@ -111,15 +111,12 @@ bool is_console(HANDLE handle)
 }
 
 // A read at the console that gave nothing: a line that Ctrl-C ended, whose control event comes on
-// a thread of its own, perhaps a moment later. -1 (EINTR) when it came, 0 (the end) otherwise.
-long long nothing_from_console()
+// a thread of its own, perhaps a moment later. Interrupted when it came, the end otherwise.
+StandardInput nothing_from_console()
 {
     if (!signal_noted() && wake_event != nullptr)
         ::WaitForSingleObject(wake_event, CONTROL_EVENT_WAIT_MS);
-    if (!signal_noted())
-        return 0;
-    errno = EINTR;
-    return -1;
+    return signal_noted() ? StandardInput::interrupted : StandardInput::ended;
 }
 
 bool write_to_console(HANDLE console, const wchar_t* text, std::size_t length)
@@ -247,39 +244,39 @@ void use_binary_standard_streams()
     ::_setmode(::_fileno(stderr), _O_BINARY);
 }
 
-long long read_standard_input(unsigned char* bytes, std::size_t size)
+StandardInput read_standard_input(unsigned char* bytes, std::size_t size, std::size_t& count)
 {
+    count = 0;
     const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
     const DWORD wanted = static_cast<DWORD>(std::min(size, LARGEST_READ));
-    DWORD count = 0;
+    DWORD got = 0;
     BOOL read = FALSE;
     DWORD error = ERROR_OPERATION_ABORTED;
     reading_standard_input.store(true);
     // A signal that came before the read began would find no read to cancel.
     if (!signal_noted()) {
-        read = ::ReadFile(input, bytes, wanted, &count, nullptr);
+        read = ::ReadFile(input, bytes, wanted, &got, nullptr);
         error = read ? ERROR_SUCCESS : ::GetLastError();
     }
     reading_standard_input.store(false);
     if (read) {
-        if (count == 0 && is_console(input))
-            return nothing_from_console();
+        if (got == 0)
+            return is_console(input) ? nothing_from_console() : StandardInput::ended;
         // At the console a line that begins with Ctrl-Z ends the input, as Ctrl-D does on a
         // POSIX terminal.
-        if (count > 0 && bytes[0] == CTRL_Z && is_console(input))
-            return 0;
-        return count;
+        if (bytes[0] == CTRL_Z && is_console(input))
+            return StandardInput::ended;
+        count = got;
+        return StandardInput::bytes;
     }
     switch (error) {
     case ERROR_BROKEN_PIPE:
     case ERROR_HANDLE_EOF:
-        return 0;
+        return StandardInput::ended;
     case ERROR_OPERATION_ABORTED:
-        errno = EINTR;
-        return -1;
+        return StandardInput::interrupted;
     default:
-        errno = EIO;
-        return -1;
+        return StandardInput::failed;
     }
 }
 

@@ -3,7 +3,6 @@
 #include "platform.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -75,11 +74,18 @@ std::size_t StreamDevice::read_more(
     unsigned char* bytes, std::size_t size, const volatile std::sig_atomic_t& pending_signal)
 {
     for (;;) {
-        const long long count = read_standard_input(bytes, size);
-        if (count >= 0)
-            return static_cast<std::size_t>(count);
-        if (errno != EINTR || pending_signal != 0)
+        std::size_t count = 0;
+        switch (read_standard_input(bytes, size, count)) {
+        case StandardInput::bytes:
+            return count;
+        case StandardInput::interrupted:
+            if (pending_signal == 0)
+                continue; // a signal that asks for no end
             return 0;
+        case StandardInput::ended:
+        case StandardInput::failed:
+            return 0;
+        }
     }
 }
 
