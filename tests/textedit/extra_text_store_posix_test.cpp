@@ -2,6 +2,7 @@
 // may not be written and a FIFO under the file's name.
 #include "extra_text_store.h"
 #include "extra_text_store_fixtures.h"
+#include "file_size_limit.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
@@ -38,15 +39,11 @@ TEST(ExtraTextStoreSave, AFailedWriteLeavesTheOldFileByteForByte)
     ASSERT_EQ(fixture.store.load(), LoadResult::done);
     fixture.store.put_text(0, std::string(4000, 'n'));
     // A file size limit makes the write of the new file fail part way.
-    rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const SaveResult result = fixture.store.save();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, old_handler);
+    const SaveResult result = [&] {
+        const FileSizeLimit limit(1000);
+        EXPECT_TRUE(limit.set());
+        return fixture.store.save();
+    }();
     EXPECT_EQ(result, SaveResult::failed);
     EXPECT_EQ(read_file(fixture.path), old_file);
     EXPECT_EQ(directory_names(fixture.directory), std::vector<std::string> { "XTRATEXT.DAT" });

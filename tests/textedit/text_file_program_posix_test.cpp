@@ -1,5 +1,6 @@
 // textedit --export and --import with what only POSIX systems make: FIFOs and devices, links,
 // file-size limits.
+#include "file_size_limit.h"
 #include "run_program.h"
 #include "text_file_program_fixtures.h"
 
@@ -87,15 +88,11 @@ TEST(TextFileRuns, AFailedExportLeavesTheEarlierExportWhole)
     const std::string earlier = "# The texts of textedit.\n86 \"mine\"\n";
     write_file(folder.directory / "texts.txt", earlier);
     // A file size limit, which the program inherits, makes the write fail part way.
-    rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const ProgramRun result = folder.run({ "--export", "texts.txt" });
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, old_handler);
+    const ProgramRun result = [&] {
+        const FileSizeLimit limit(1000);
+        EXPECT_TRUE(limit.set());
+        return folder.run({ "--export", "texts.txt" });
+    }();
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.error, "textedit: texts.txt cannot be written: File too large\n");
     EXPECT_EQ(read_file(folder.directory / "texts.txt"), earlier);
