@@ -65,7 +65,7 @@ std::string team_name(
 GamePlayers rated_game(std::int16_t game)
 {
     SavedGameRecord record;
-    if (read_saved_game("G.DAT", game, record) != GAME_FILE_OK)
+    if (read_saved_game("G.DAT", game, record) != GameFileResult::ok)
         fail("the saved game cannot be read", "");
     GamePlayers players = read_players(record, false);
     rate_players(players);
@@ -127,7 +127,7 @@ Expectation expect_report(Kind kind, std::int16_t count)
         return expect_ratings(count);
     if (kind == Kind::games) {
         std::vector<GameListEntry> list;
-        if (count > 0 && read_game_list("G.DAT", count, list) != GAME_FILE_OK)
+        if (count > 0 && read_game_list("G.DAT", count, list) != GameFileResult::ok)
             fail("the game list cannot be read", "");
         for (std::size_t i = 0; i < list.size(); ++i) {
             const GameListEntry& entry = list[i];
@@ -265,7 +265,7 @@ int run_report(
         std::abort();
     direct_reports(output_stream, message_stream);
     const std::string last = std::to_string(count);
-    int status = 0;
+    ReportResult status = ReportResult::done;
     switch (kind) {
     case Kind::games:
         status = report_games("G.DAT", format);
@@ -287,7 +287,7 @@ int run_report(
     messages.assign(message_bytes, message_size);
     std::free(output_bytes);
     std::free(message_bytes);
-    return status;
+    return static_cast<int>(status);
 }
 
 }

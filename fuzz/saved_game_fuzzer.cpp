@@ -15,14 +15,14 @@ namespace {
 int rate_the_game(bool check_mode)
 {
     std::int16_t count = 0;
-    if (count_games("GAMEFILE.DAT", count) != GAME_FILE_OK || count == 0)
+    if (count_games("GAMEFILE.DAT", count) != GameFileResult::ok || count == 0)
         return 0;
     std::vector<GameListEntry> list;
-    if (read_game_list("GAMEFILE.DAT", count, list) != GAME_FILE_OK
+    if (read_game_list("GAMEFILE.DAT", count, list) != GameFileResult::ok
         || list.size() != static_cast<std::size_t>(count))
         std::abort();
     SavedGameRecord record;
-    if (read_saved_game("GAMEFILE.DAT", count, record) != GAME_FILE_OK)
+    if (read_saved_game("GAMEFILE.DAT", count, record) != GameFileResult::ok)
         std::abort();
     GamePlayers players = read_players(record, check_mode);
     if (players.skaters.size() > MAX_SKATERS || players.goalies.size() > MAX_GOALIES)

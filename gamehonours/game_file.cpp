@@ -15,17 +15,17 @@ namespace {
 
 // Opens for reading only, and only a regular file: a FIFO, a device or a directory counts as a file
 // that cannot be opened, and is never waited on.
-int open_game_file(const std::string& path, FileHandle& file, std::uint64_t& size)
+GameFileResult open_game_file(const std::string& path, FileHandle& file, std::uint64_t& size)
 {
     if (open_regular_file(path, FileAccess::read, file) != FileOpen::opened)
-        return GAME_FILE_OPEN_FAILED;
+        return GameFileResult::open_failed;
     const long long bytes = file_size(file.get());
     if (bytes < 0) {
         file.close();
-        return GAME_FILE_READ_FAILED;
+        return GameFileResult::read_failed;
     }
     size = static_cast<std::uint64_t>(bytes);
-    return GAME_FILE_OK;
+    return GameFileResult::ok;
 }
 
 static_assert(DESCRIPTION_AT + DESCRIPTION_WIDTH <= LIST_BYTES
@@ -62,8 +62,8 @@ int list_readers(std::int16_t count)
 
 // One read of the list's bytes of a record, the game block between them included, costs less
 // than a read of each field: a read call costs more than the 4,528 bytes it copies in vain.
-int read_list_entries(int descriptor, std::uint64_t size, std::int16_t count, int readers,
-    std::vector<GameListEntry>& list, SystemError* error)
+GameFileResult read_list_entries(int descriptor, std::uint64_t size, std::int16_t count,
+    int readers, std::vector<GameListEntry>& list, SystemError* error)
 {
     const int games = std::max<int>(count, 0);
     list.assign(static_cast<std::size_t>(games), GameListEntry {});
@@ -80,8 +80,8 @@ int read_list_entries(int descriptor, std::uint64_t size, std::int16_t count, in
         },
         [](std::size_t) {} };
     SystemError reason = FILE_ENDED_EARLY;
-    const int result = read_runs_in_order(reading, handling, reason);
-    if (result != GAME_FILE_OK) {
+    const GameFileResult result = read_runs_in_order(reading, handling, reason);
+    if (result != GameFileResult::ok) {
         list.clear();
         if (error != nullptr)
             *error = reason;
@@ -113,47 +113,49 @@ std::int16_t games_in_size(std::uint64_t size)
     return static_cast<std::int16_t>(std::min<std::uint64_t>(games, MAX_GAMES));
 }
 
-int count_games(const std::string& path, std::int16_t& count)
+GameFileResult count_games(const std::string& path, std::int16_t& count)
 {
     FileHandle file;
     std::uint64_t size = 0;
-    const int result = open_game_file(path, file, size);
-    if (result != GAME_FILE_OK)
+    const GameFileResult result = open_game_file(path, file, size);
+    if (result != GameFileResult::ok)
         return result;
     count = games_in_size(size);
-    return GAME_FILE_OK;
+    return GameFileResult::ok;
 }
 
-int read_game_list(const std::string& path, std::int16_t count, std::vector<GameListEntry>& list)
+GameFileResult read_game_list(
+    const std::string& path, std::int16_t count, std::vector<GameListEntry>& list)
 {
     list.clear();
     FileHandle file;
     std::uint64_t size = 0;
-    const int result = open_game_file(path, file, size);
-    if (result != GAME_FILE_OK)
+    const GameFileResult result = open_game_file(path, file, size);
+    if (result != GameFileResult::ok)
         return result;
     return read_list_entries(file.get(), size, count, list_readers(count), list);
 }
 
-int read_saved_game(const std::string& path, std::int16_t n, SavedGameRecord& record)
+GameFileResult read_saved_game(const std::string& path, std::int16_t n, SavedGameRecord& record)
 {
     assert(n >= 1);
     FileHandle file;
     std::uint64_t size = 0;
-    const int result = open_game_file(path, file, size);
-    if (result != GAME_FILE_OK)
+    const GameFileResult result = open_game_file(path, file, size);
+    if (result != GameFileResult::ok)
         return result;
     return read_game_at(file.get(), n, record);
 }
 
-int read_game_at(int descriptor, std::int16_t n, SavedGameRecord& record, SystemError* error)
+GameFileResult read_game_at(
+    int descriptor, std::int16_t n, SavedGameRecord& record, SystemError* error)
 {
     assert(n >= 1);
     record.bytes.fill(0);
     const std::uint64_t at = static_cast<std::uint64_t>(n - 1) * RECORD_SIZE;
     if (read_at(descriptor, record.bytes.data(), record.bytes.size(), at) >= 0)
-        return GAME_FILE_OK;
+        return GameFileResult::ok;
     if (error != nullptr)
         *error = last_system_error();
-    return GAME_FILE_READ_FAILED;
+    return GameFileResult::read_failed;
 }

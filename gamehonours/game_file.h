@@ -3,6 +3,7 @@
 #pragma once
 
 #include "record_layout.h"
+#include "record_reader.h"
 #include "system_error.h"
 
 #include <array>
@@ -11,14 +12,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-constexpr int GAME_FILE_OK = 0;
-constexpr int GAME_FILE_OPEN_FAILED = 1; // missing, not readable, or no regular file
-constexpr int GAME_FILE_READ_FAILED = 2; // opened, but a read went wrong
-
-// Why a read of an open file failed: the system's error, or this when the file ended before the
-// size it had when it was opened (it shrank meanwhile), which no system call reports.
-constexpr SystemError FILE_ENDED_EARLY = 0;
 
 // The count is a signed 16-bit number; a larger file counts this many and lists only these.
 constexpr std::int16_t MAX_GAMES = 32767;
@@ -61,11 +54,12 @@ struct GameListEntry {
 std::int16_t games_in_size(std::uint64_t size);
 
 // Counts the games of the file at `path` (a file-system path).
-int count_games(const std::string& path, std::int16_t& count);
+GameFileResult count_games(const std::string& path, std::int16_t& count);
 
 // Reads the list entries of games 1 to count into `list`. Records that the file ends inside or
 // before read as if the missing bytes were zero.
-int read_game_list(const std::string& path, std::int16_t count, std::vector<GameListEntry>& list);
+GameFileResult read_game_list(
+    const std::string& path, std::int16_t count, std::vector<GameListEntry>& list);
 
 // How many threads read_game_list reads a list of `count` games with, side by side: one per core,
 // at most twelve, and one for a short list.
@@ -74,11 +68,11 @@ int list_readers(std::int16_t count);
 // read_game_list on a file already open, of `size` bytes, read by `readers` threads side by side
 // (the calling one among them): at least one, and at most one per game. On a failure the list is
 // left empty and `error`, when given, says why.
-int read_list_entries(int descriptor, std::uint64_t size, std::int16_t count, int readers,
-    std::vector<GameListEntry>& list, SystemError* error = nullptr);
+GameFileResult read_list_entries(int descriptor, std::uint64_t size, std::int16_t count,
+    int readers, std::vector<GameListEntry>& list, SystemError* error = nullptr);
 
 // Reads game n (from 1); the bytes past the end of the file are zero.
-int read_saved_game(const std::string& path, std::int16_t n, SavedGameRecord& record);
+GameFileResult read_saved_game(const std::string& path, std::int16_t n, SavedGameRecord& record);
 // The same from a file already open; on a failure `error`, when given, says why.
-int read_game_at(
+GameFileResult read_game_at(
     int descriptor, std::int16_t n, SavedGameRecord& record, SystemError* error = nullptr);

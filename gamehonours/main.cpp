@@ -88,13 +88,13 @@ int run_report(const CommandLine& command_line)
     if (report == LIST_OPTION) {
         if (!games.empty())
             return usage_error("--list takes no GAME");
-        return report_games(file, format);
+        return static_cast<int>(report_games(file, format));
     }
     if (report == STARS_OPTION)
-        return report_stars(file, games, format);
+        return static_cast<int>(report_stars(file, games, format));
     if (games.size() != 1)
         return usage_error("--ratings takes one GAME");
-    return report_ratings(file, games.front(), format);
+    return static_cast<int>(report_ratings(file, games.front(), format));
 }
 
 bool report_asked(const CommandLine& command_line)

@@ -21,13 +21,13 @@
 
 namespace {
 
-// A run that could not be worked out for lack of memory: the reading stops there, and the lack
-// is thrown by the calling thread once the others are done. An exception must not leave a thread.
-constexpr int RUN_OUT_OF_MEMORY = -1;
-
 struct RunState {
     bool done = false;
-    int result = GAME_FILE_OK;
+    // A run that could not be worked out for lack of memory: the reading stops there, and the
+    // lack is thrown by the calling thread once the others are done. An exception must not leave
+    // a thread.
+    bool out_of_memory = false;
+    GameFileResult result = GameFileResult::ok;
     SystemError error = FILE_ENDED_EARLY; // why the run could not be read
 };
 
@@ -59,7 +59,7 @@ std::size_t slot_of(const SharedReading& shared, int run)
 
 // Reads `present` bytes at `offset` into `bytes`, zero up to `wanted`. Fewer bytes than the size
 // had when the file was opened: it shrank, or the read failed.
-int read_piece(const RecordReading& reading, std::uint8_t* bytes, std::uint64_t offset,
+GameFileResult read_piece(const RecordReading& reading, std::uint8_t* bytes, std::uint64_t offset,
     std::size_t wanted, SystemError& error)
 {
     const auto present = offset >= reading.size
@@ -70,11 +70,11 @@ int read_piece(const RecordReading& reading, std::uint8_t* bytes, std::uint64_t 
         const long long got = reading.read(bytes, present, offset, reason);
         if (got != static_cast<long long>(present)) {
             error = got < 0 ? reason : FILE_ENDED_EARLY;
-            return GAME_FILE_READ_FAILED;
+            return GameFileResult::read_failed;
         }
     }
     std::fill(bytes + present, bytes + wanted, 0);
-    return GAME_FILE_OK;
+    return GameFileResult::ok;
 }
 
 // Up to this many of a record's first bytes are read into a thread's stack: a list reader then
@@ -114,13 +114,13 @@ RunState do_run(const SharedReading& shared, int run, ReadBuffer& buffer)
             state.result
                 = read_piece(reading, buffer.data(), static_cast<std::uint64_t>(n) * RECORD_SIZE,
                     static_cast<std::size_t>(per_read) * reading.record_bytes, state.error);
-            if (state.result != GAME_FILE_OK)
+            if (state.result != GameFileResult::ok)
                 return state;
             shared.handling.work(RecordRun { n, per_read, reading.record_bytes, buffer.data() },
                 slot_of(shared, run));
         }
     } catch (const std::bad_alloc&) {
-        state.result = RUN_OUT_OF_MEMORY;
+        state.out_of_memory = true;
     }
     return state;
 }
@@ -163,7 +163,7 @@ void do_runs(SharedReading& shared) noexcept
 
 // Hands the runs on in order, doing runs itself while the next one is not done. Stops at the first
 // run that failed, and `error` says why; the caller then stops the other threads.
-int take_runs(SharedReading& shared, SystemError& error)
+GameFileResult take_runs(SharedReading& shared, SystemError& error)
 {
     ReadBuffer buffer(shared.reading);
     for (int run = 0; run < shared.runs; ++run) {
@@ -184,7 +184,9 @@ int take_runs(SharedReading& shared, SystemError& error)
             }
             state = place;
         }
-        if (state.result != GAME_FILE_OK) {
+        if (state.out_of_memory)
+            throw std::bad_alloc();
+        if (state.result != GameFileResult::ok) {
             error = state.error;
             return state.result;
         }
@@ -196,7 +198,7 @@ int take_runs(SharedReading& shared, SystemError& error)
         }
         shared.changed.notify_all();
     }
-    return GAME_FILE_OK;
+    return GameFileResult::ok;
 }
 
 } // namespace
@@ -220,13 +222,13 @@ int record_readers(int count, int records_per_reader, int most)
 
 int run_slots(int readers) { return 4 * std::max(readers, 1); }
 
-int read_runs_in_order(
+GameFileResult read_runs_in_order(
     const RecordReading& reading, const RunHandling& handling, SystemError& error)
 {
     assert(reading.record_bytes > 0 && reading.record_bytes <= RECORD_SIZE
         && reading.records_per_run > 0 && handling.slots > 0);
     if (reading.count <= 0)
-        return GAME_FILE_OK;
+        return GameFileResult::ok;
     SharedReading shared(reading, handling);
     const int readers = std::min(reading.readers, shared.runs);
     std::vector<std::thread> threads;
@@ -237,11 +239,12 @@ int read_runs_in_order(
             break; // no more threads, or no memory for one, to be had: those there read it all
         }
     }
-    int result = GAME_FILE_OK;
+    GameFileResult result = GameFileResult::ok;
+    bool out_of_memory = false;
     try {
         result = take_runs(shared, error);
     } catch (const std::bad_alloc&) {
-        result = RUN_OUT_OF_MEMORY; // the calling thread's own memory ran out
+        out_of_memory = true; // a run's, or the calling thread's own
     }
     {
         const std::lock_guard lock(shared.mutex);
@@ -250,7 +253,7 @@ int read_runs_in_order(
     shared.changed.notify_all();
     for (std::thread& thread : threads)
         thread.join();
-    if (result == RUN_OUT_OF_MEMORY)
+    if (out_of_memory)
         throw std::bad_alloc();
     return result;
 }

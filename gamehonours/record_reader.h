@@ -10,6 +10,17 @@
 #include <functional>
 #include <vector>
 
+// How an operation on the saved-game file went.
+enum class [[nodiscard]] GameFileResult {
+    ok = 0,
+    open_failed = 1, // missing, not readable, or no regular file
+    read_failed = 2, // opened, but a read went wrong
+};
+
+// Why a read of an open file failed: the system's error, or this when the file ended before the
+// size it had when it was opened (it shrank meanwhile), which no system call reports.
+constexpr SystemError FILE_ENDED_EARLY = 0;
+
 // Reads up to `length` bytes at `offset`: fewer only where the file ends, or -1 with `error` set.
 using ReadBytes = std::function<long long(
     std::uint8_t* bytes, std::size_t length, std::uint64_t offset, SystemError& error)>;
@@ -63,17 +74,18 @@ struct RunHandling {
 int run_slots(int readers);
 
 // Reads every run and hands it on, in order; stops at the first run that cannot be read, before
-// it is taken, and returns GAME_FILE_READ_FAILED with `error` saying why (FILE_ENDED_EARLY when
-// the file ended before `size`). A lack of memory in any thread stops the reading too, and is
+// it is taken, and returns GameFileResult::read_failed with `error` saying why (FILE_ENDED_EARLY
+// when the file ended before `size`). A lack of memory in any thread stops the reading too, and is
 // thrown as std::bad_alloc once every thread is done. When no more threads can be had, those
 // there, the calling one at least, read it all.
-int read_runs_in_order(
+GameFileResult read_runs_in_order(
     const RecordReading& reading, const RunHandling& handling, SystemError& error);
 
 // read_runs_in_order with the outputs kept as values: `work(records, output)` adds records to a
 // run's Output, which starts empty, and `take(output)` takes it.
 template <typename Output, typename Work, typename Take>
-int read_record_runs(const RecordReading& reading, Work work, Take take, SystemError& error)
+GameFileResult read_record_runs(
+    const RecordReading& reading, Work work, Take take, SystemError& error)
 {
     std::vector<Output> outputs(static_cast<std::size_t>(run_slots(reading.readers)));
     const RunHandling handling { static_cast<int>(outputs.size()),

@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr int REPORT_DONE = 0;
-constexpr int REPORT_FAILED = 1;
-
 // Where the reports go: standard output and standard error, unless a test or a fuzz target says
 // otherwise.
 std::FILE* report_output = stdout;
@@ -34,26 +31,26 @@ std::FILE* report_messages = stderr;
 bool flush_output() { return std::fflush(report_output) == 0 && !std::ferror(report_output); }
 
 // Writes what the report keeps back, and makes sure that all of it went out.
-int finish_report(TableWriter& report)
+ReportResult finish_report(TableWriter& report)
 {
     if (!report.finish()) {
         const std::string reason = last_system_error_text();
         std::fprintf(report_messages, "gamehonours: cannot write the output: %s\n", reason.c_str());
-        return REPORT_FAILED;
+        return ReportResult::failed;
     }
-    return REPORT_DONE;
+    return ReportResult::done;
 }
 
 // What is written stays; JSON kept back is dropped.
-int file_failure(const std::string& file, const std::string& reason)
+ReportResult file_failure(const std::string& file, const std::string& reason)
 {
     flush_output();
     std::fprintf(
         report_messages, "gamehonours: %s cannot be read: %s\n", file.c_str(), reason.c_str());
-    return REPORT_FAILED;
+    return ReportResult::failed;
 }
 
-int read_failure(const std::string& file, SystemError error)
+ReportResult read_failure(const std::string& file, SystemError error)
 {
     return file_failure(file,
         error == FILE_ENDED_EARLY ? "it became shorter while it was read"
@@ -67,8 +64,9 @@ struct ReportFile {
 };
 
 // Opens the file that FILE names, says on standard error when its last game is cut short or bytes
-// after the last game are not read, and returns REPORT_DONE; or reports why it cannot be read.
-int open_report_file(const std::string& file, ReportFile& opened)
+// after the last game are not read, and returns ReportResult::done; or reports why it cannot be
+// read.
+ReportResult open_report_file(const std::string& file, ReportFile& opened)
 {
     const std::string path = file_system_path(command_line_game_path(file));
     FileFailure failure;
@@ -81,12 +79,12 @@ int open_report_file(const std::string& file, ReportFile& opened)
     const std::string warning = partial_game_warning(file, opened.size);
     if (!warning.empty())
         std::fprintf(report_messages, "%s\n", warning.c_str());
-    return REPORT_DONE;
+    return ReportResult::done;
 }
 
 // Every game named has to be in the file: 1 to count. The names are whole numbers.
-int check_games(const std::string& file, const std::vector<std::string>& games, std::int16_t count,
-    std::vector<std::int16_t>& numbers)
+ReportResult check_games(const std::string& file, const std::vector<std::string>& games,
+    std::int16_t count, std::vector<std::int16_t>& numbers)
 {
     for (const std::string& game : games) {
         int number = 0;
@@ -103,11 +101,11 @@ int check_games(const std::string& file, const std::vector<std::string>& games, 
                     "gamehonours: %s: no game %s; the file holds games 1 to %d\n", file.c_str(),
                     game.c_str(), count);
             }
-            return REPORT_FAILED;
+            return ReportResult::failed;
         }
         numbers.push_back(static_cast<std::int16_t>(number));
     }
-    return REPORT_DONE;
+    return ReportResult::done;
 }
 
 // A team as the list shows it: its two name texts with a blank between.
@@ -167,7 +165,7 @@ constexpr int GAMES_PER_READER = 512;
 
 // The stars of games 1 to count of a file already open, of `size` bytes; on a failure `error`
 // says why.
-int rate_every_game(
+GameFileResult rate_every_game(
     int descriptor, std::uint64_t size, std::int16_t count, TableWriter& report, SystemError& error)
 {
     const RecordReading reading { read_from(descriptor), size, count, RECORD_SIZE, RECORDS_PER_RUN,
@@ -181,20 +179,20 @@ int rate_every_game(
         [&](std::string&& text) { report.put(std::move(text)); }, error);
 }
 
-int report_named_stars(
+ReportResult report_named_stars(
     const std::string& file, const std::vector<std::string>& games, TableWriter& report)
 {
     ReportFile opened;
-    if (open_report_file(file, opened) != REPORT_DONE)
-        return REPORT_FAILED;
+    if (open_report_file(file, opened) != ReportResult::done)
+        return ReportResult::failed;
     std::vector<std::int16_t> numbers;
-    if (check_games(file, games, games_in_size(opened.size), numbers) != REPORT_DONE)
-        return REPORT_FAILED;
+    if (check_games(file, games, games_in_size(opened.size), numbers) != ReportResult::done)
+        return ReportResult::failed;
     report.put_heading();
     SavedGameRecord record;
     for (const std::int16_t game : numbers) {
         SystemError error = FILE_ENDED_EARLY;
-        if (read_game_at(opened.handle.get(), game, record, &error) != GAME_FILE_OK)
+        if (read_game_at(opened.handle.get(), game, record, &error) != GameFileResult::ok)
             return read_failure(file, error);
         report.put(stars_output(report, game, record.bytes.data()));
     }
@@ -309,18 +307,18 @@ std::string partial_game_warning(const std::string& file, std::uint64_t size)
                               : "too few for a game of " + std::to_string(RECORD_SIZE) + " bytes");
 }
 
-int report_games(const std::string& file, ReportFormat format)
+ReportResult report_games(const std::string& file, ReportFormat format)
 {
     ReportFile opened;
-    if (open_report_file(file, opened) != REPORT_DONE)
-        return REPORT_FAILED;
+    if (open_report_file(file, opened) != ReportResult::done)
+        return ReportResult::failed;
     const std::int16_t count = games_in_size(opened.size);
     std::vector<GameListEntry> list;
     SystemError error = FILE_ENDED_EARLY;
     if (count > 0
         && read_list_entries(
                opened.handle.get(), opened.size, count, list_readers(count), list, &error)
-            != GAME_FILE_OK)
+            != GameFileResult::ok)
         return read_failure(file, error);
     opened.handle.close();
     std::vector<Row> rows;
@@ -336,40 +334,40 @@ int report_games(const std::string& file, ReportFormat format)
     return finish_report(report);
 }
 
-int report_stars(
+ReportResult report_stars(
     const std::string& file, const std::vector<std::string>& games, ReportFormat format)
 {
     TableWriter report(format, STAR_COLUMNS, star_layout(), report_output);
     if (!games.empty())
         return report_named_stars(file, games, report);
     ReportFile opened;
-    if (open_report_file(file, opened) != REPORT_DONE)
-        return REPORT_FAILED;
+    if (open_report_file(file, opened) != ReportResult::done)
+        return ReportResult::failed;
     return report_every_star(file, opened.handle.get(), opened.size, format);
 }
 
-int report_every_star(
+ReportResult report_every_star(
     const std::string& file, int descriptor, std::uint64_t size, ReportFormat format)
 {
     TableWriter report(format, STAR_COLUMNS, star_layout(), report_output);
     report.put_heading();
     SystemError error = FILE_ENDED_EARLY;
-    if (rate_every_game(descriptor, size, games_in_size(size), report, error) != GAME_FILE_OK)
+    if (rate_every_game(descriptor, size, games_in_size(size), report, error) != GameFileResult::ok)
         return read_failure(file, error);
     return finish_report(report);
 }
 
-int report_ratings(const std::string& file, const std::string& game, ReportFormat format)
+ReportResult report_ratings(const std::string& file, const std::string& game, ReportFormat format)
 {
     ReportFile opened;
-    if (open_report_file(file, opened) != REPORT_DONE)
-        return REPORT_FAILED;
+    if (open_report_file(file, opened) != ReportResult::done)
+        return ReportResult::failed;
     std::vector<std::int16_t> numbers;
-    if (check_games(file, { game }, games_in_size(opened.size), numbers) != REPORT_DONE)
-        return REPORT_FAILED;
+    if (check_games(file, { game }, games_in_size(opened.size), numbers) != ReportResult::done)
+        return ReportResult::failed;
     SavedGameRecord record;
     SystemError error = FILE_ENDED_EARLY;
-    if (read_game_at(opened.handle.get(), numbers.front(), record, &error) != GAME_FILE_OK)
+    if (read_game_at(opened.handle.get(), numbers.front(), record, &error) != GameFileResult::ok)
         return read_failure(file, error);
     opened.handle.close();
     GamePlayers players = read_players(record, false);

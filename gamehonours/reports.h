@@ -34,21 +34,27 @@ std::string partial_game_warning(const std::string& file, std::uint64_t size);
 // error, for tests and fuzz targets.
 void direct_reports(std::FILE* output, std::FILE* messages);
 
-// Each report returns its exit status: 0, or 1 when the file cannot be opened or read, holds no
-// such game, or the output cannot be written, with a message on standard error that says why.
+// How a report went; its value is the program's exit status.
+enum class [[nodiscard]] ReportResult {
+    done = 0,
+    failed = 1, // with a message on standard error that says why
+};
+
+// Each report returns done, or failed when the file cannot be opened or read, holds no
+// such game, or the output cannot be written.
 // Text and CSV written before a failure end with a whole line; JSON is written only once all of it
 // is ready. A file that holds no whole number of games gets its partial_game_warning first.
 
 // Every game: its number, the visitors, the home team and the description.
-int report_games(const std::string& file, ReportFormat format);
+ReportResult report_games(const std::string& file, ReportFormat format);
 // The games are named by whole numbers (parse_whole_number), which the caller has checked.
 
 // The stars of the games named, in that order, or of every game of the file when none is named.
-int report_stars(
+ReportResult report_stars(
     const std::string& file, const std::vector<std::string>& games, ReportFormat format);
 // The stars of every game of a file already open, which had `size` bytes when it was opened; one
 // that ends before that counts as damaged. `file` names it in messages.
-int report_every_star(
+ReportResult report_every_star(
     const std::string& file, int descriptor, std::uint64_t size, ReportFormat format);
 // Every rated player of one game, goalies first: the figures his rating takes and the rating.
-int report_ratings(const std::string& file, const std::string& game, ReportFormat format);
+ReportResult report_ratings(const std::string& file, const std::string& game, ReportFormat format);

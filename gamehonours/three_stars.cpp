@@ -57,9 +57,10 @@ std::optional<GamePath> ask_game_path()
 }
 
 // The error screen, then new prompts.
-NextStep show_file_error(int result)
+NextStep show_file_error(GameFileResult result)
 {
-    show_error_screen(result == GAME_FILE_OPEN_FAILED ? BAD_PATH_MESSAGE : DAMAGED_FILE_MESSAGE);
+    show_error_screen(
+        result == GameFileResult::open_failed ? BAD_PATH_MESSAGE : DAMAGED_FILE_MESSAGE);
     return NextStep::new_file;
 }
 
@@ -100,8 +101,8 @@ NextStep ask_closing_question()
 NextStep do_one_game(const std::string& path, bool check_mode)
 {
     std::int16_t count = 0;
-    int result = count_games(path, count);
-    if (result != GAME_FILE_OK)
+    GameFileResult result = count_games(path, count);
+    if (result != GameFileResult::ok)
         return show_file_error(result);
     if (count == 0) {
         write_line("No games found!");
@@ -109,14 +110,14 @@ NextStep do_one_game(const std::string& path, bool check_mode)
     }
     std::vector<GameListEntry> list;
     result = read_game_list(path, count, list);
-    if (result != GAME_FILE_OK)
+    if (result != GameFileResult::ok)
         return show_file_error(result);
     const int number = choose_game(list);
     if (number == NO_GAME)
         return NextStep::end;
     SavedGameRecord record;
     result = read_saved_game(path, static_cast<std::int16_t>(number), record);
-    if (result != GAME_FILE_OK)
+    if (result != GameFileResult::ok)
         return show_file_error(result);
     GamePlayers players = read_players(record, check_mode);
     if (console_stopped())

@@ -39,7 +39,7 @@ TEST(ReadGameList, FailsWhenTheFileEndsBeforeTheSizeItHadWhenOpened)
         std::vector<GameListEntry> list;
         EXPECT_EQ(
             read_list_entries(descriptor, std::uint64_t { RECORD_SIZE } * 12, 12, readers, list),
-            GAME_FILE_READ_FAILED)
+            GameFileResult::read_failed)
             << readers << " readers";
         EXPECT_TRUE(list.empty());
     }
@@ -58,10 +58,10 @@ TEST(GameFile, ClosesTheFileAfterEveryUseAlsoWhenItFails)
     std::int16_t count = 0;
     std::vector<GameListEntry> list;
     SavedGameRecord record;
-    EXPECT_EQ(count_games(path, count), GAME_FILE_OK);
-    EXPECT_EQ(read_game_list(path, count, list), GAME_FILE_OK);
-    EXPECT_EQ(read_saved_game(path, 1, record), GAME_FILE_OK);
-    EXPECT_EQ(count_games(scratch.path().string(), count), GAME_FILE_OPEN_FAILED);
-    EXPECT_EQ(read_game_list(scratch.path().string(), 1, list), GAME_FILE_OPEN_FAILED);
+    EXPECT_EQ(count_games(path, count), GameFileResult::ok);
+    EXPECT_EQ(read_game_list(path, count, list), GameFileResult::ok);
+    EXPECT_EQ(read_saved_game(path, 1, record), GameFileResult::ok);
+    EXPECT_EQ(count_games(scratch.path().string(), count), GameFileResult::open_failed);
+    EXPECT_EQ(read_game_list(scratch.path().string(), 1, list), GameFileResult::open_failed);
     EXPECT_EQ(open_descriptors(), before);
 }

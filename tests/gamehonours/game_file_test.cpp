@@ -85,15 +85,15 @@ TEST(CountGames, CountsTheFileAndFailsToOpenWhatIsNoFile)
     ScratchDirectory scratch;
     write_sparse_file(scratch / "GAMES.DAT", std::uint64_t { RECORD_SIZE } * 8 + 5, {});
     std::int16_t count = -1;
-    EXPECT_EQ(count_games((scratch / "GAMES.DAT").string(), count), GAME_FILE_OK);
+    EXPECT_EQ(count_games((scratch / "GAMES.DAT").string(), count), GameFileResult::ok);
     EXPECT_EQ(count, 8);
     // A file of more than 32,767 games, sparse so that it costs no disk.
     write_sparse_file(scratch / "HUGE.DAT", std::uint64_t { RECORD_SIZE } * 40000, {});
-    EXPECT_EQ(count_games((scratch / "HUGE.DAT").string(), count), GAME_FILE_OK);
+    EXPECT_EQ(count_games((scratch / "HUGE.DAT").string(), count), GameFileResult::ok);
     EXPECT_EQ(count, 32767);
 
-    EXPECT_EQ(count_games((scratch / "MISSING.DAT").string(), count), GAME_FILE_OPEN_FAILED);
-    EXPECT_EQ(count_games(scratch.path().string(), count), GAME_FILE_OPEN_FAILED);
+    EXPECT_EQ(count_games((scratch / "MISSING.DAT").string(), count), GameFileResult::open_failed);
+    EXPECT_EQ(count_games(scratch.path().string(), count), GameFileResult::open_failed);
 }
 
 TEST(ReadGameList, DecodesTheDescriptionAndTeamNamesOfEachRecord)
@@ -114,7 +114,7 @@ TEST(ReadGameList, DecodesTheDescriptionAndTeamNamesOfEachRecord)
     write_file(scratch / "GAMEFILE.DAT", file_of({ first, second, third }));
 
     std::vector<GameListEntry> list;
-    ASSERT_EQ(read_game_list((scratch / "GAMEFILE.DAT").string(), 3, list), GAME_FILE_OK);
+    ASSERT_EQ(read_game_list((scratch / "GAMEFILE.DAT").string(), 3, list), GameFileResult::ok);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].description.text(), "Opening night");
     EXPECT_EQ(list[0].first_team_1.text(), "Ashford");
@@ -139,7 +139,7 @@ TEST(ReadGameList, ReadsMissingBytesOfTheLastRecordsAsZero)
     write_file(scratch / "GAMEFILE.DAT", file_of({ game, cut }));
 
     std::vector<GameListEntry> list;
-    ASSERT_EQ(read_game_list((scratch / "GAMEFILE.DAT").string(), 3, list), GAME_FILE_OK);
+    ASSERT_EQ(read_game_list((scratch / "GAMEFILE.DAT").string(), 3, list), GameFileResult::ok);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].second_team_2.text(), "Rams");
     EXPECT_EQ(list[1].description.text(), "Cut short");
@@ -178,13 +178,13 @@ TEST(ReadGameList, ReadsEveryRecordOfAFileOfManyMegabytesByAnyNumberOfReaders)
         EXPECT_EQ(list.back().first_team_1.text(), "") << readers << " readers";
     };
     std::vector<GameListEntry> list;
-    ASSERT_EQ(read_game_list(path, GAMES, list), GAME_FILE_OK);
+    ASSERT_EQ(read_game_list(path, GAMES, list), GameFileResult::ok);
     expect_every_game(list, list_readers(GAMES));
     const int descriptor = ::open(path.c_str(), O_RDONLY);
     ASSERT_GE(descriptor, 0);
     // More readers than games: one per game.
     for (const int readers : { 1, 2, 3, 8, 1499, 4000 }) {
-        ASSERT_EQ(read_list_entries(descriptor, size, GAMES, readers, list), GAME_FILE_OK);
+        ASSERT_EQ(read_list_entries(descriptor, size, GAMES, readers, list), GameFileResult::ok);
         expect_every_game(list, readers);
     }
     ::close(descriptor);
@@ -207,13 +207,14 @@ TEST(ReadSavedGame, ReadsTheRecordAndZeroesWhatTheFileLacks)
     write_file(scratch / "GAMEFILE.DAT", file_of({ first, second }));
 
     SavedGameRecord record;
-    ASSERT_EQ(read_saved_game((scratch / "GAMEFILE.DAT").string(), 1, record), GAME_FILE_OK);
+    ASSERT_EQ(read_saved_game((scratch / "GAMEFILE.DAT").string(), 1, record), GameFileResult::ok);
     EXPECT_EQ(record.bytes.front(), 0x11);
     EXPECT_EQ(record.bytes.back(), 0x11);
-    ASSERT_EQ(read_saved_game((scratch / "GAMEFILE.DAT").string(), 2, record), GAME_FILE_OK);
+    ASSERT_EQ(read_saved_game((scratch / "GAMEFILE.DAT").string(), 2, record), GameFileResult::ok);
     EXPECT_EQ(record.bytes[0], 0x22);
     EXPECT_EQ(record.bytes[RECORD_SIZE / 2 - 1], 0x22);
     EXPECT_EQ(record.bytes[RECORD_SIZE / 2], 0);
     EXPECT_EQ(record.bytes.back(), 0);
-    EXPECT_EQ(read_saved_game((scratch / "OTHER.DAT").string(), 1, record), GAME_FILE_OPEN_FAILED);
+    EXPECT_EQ(
+        read_saved_game((scratch / "OTHER.DAT").string(), 1, record), GameFileResult::open_failed);
 }

@@ -60,8 +60,8 @@ struct Seen {
     std::vector<int> last_bytes;
 };
 
-int read_numbers(const MemoryFile& file, int count, std::size_t record_bytes, int per_run,
-    int readers, Seen& seen, SystemError& error, int out_of_memory_at = -1)
+GameFileResult read_numbers(const MemoryFile& file, int count, std::size_t record_bytes,
+    int per_run, int readers, Seen& seen, SystemError& error, int out_of_memory_at = -1)
 {
     const RecordReading reading { file.reader(), file.bytes.size(), count, record_bytes, per_run,
         readers };
@@ -97,7 +97,8 @@ TEST(RecordReader, HandsOnEveryRunInTheOrderOfTheFileWithOneThreadOrSeveral)
         for (const int readers : { 1, 2, 6 }) {
             Seen seen;
             SystemError error = 0;
-            ASSERT_EQ(read_numbers(file, 45, record_bytes, 4, readers, seen, error), GAME_FILE_OK);
+            ASSERT_EQ(
+                read_numbers(file, 45, record_bytes, 4, readers, seen, error), GameFileResult::ok);
             ASSERT_EQ(seen.numbers.size(), 45u) << record_bytes << " " << readers;
             for (int n = 0; n < 45; ++n) {
                 EXPECT_EQ(seen.numbers[n], n) << readers;
@@ -114,7 +115,7 @@ TEST(RecordReader, ReadsTheBytesThatTheFileEndsBeforeAsZeros)
     for (const int readers : { 1, 3 }) {
         Seen seen;
         SystemError error = 0;
-        ASSERT_EQ(read_numbers(file, 12, RECORD_SIZE, 4, readers, seen, error), GAME_FILE_OK);
+        ASSERT_EQ(read_numbers(file, 12, RECORD_SIZE, 4, readers, seen, error), GameFileResult::ok);
         const std::vector<int> numbers = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0 };
         const std::vector<int> last_bytes
             = { 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0, 0, 0 };
@@ -135,7 +136,7 @@ TEST(RecordReader, StopsBeforeTheFirstRunThatCannotBeReadAndSaysWhy)
                 Seen seen;
                 SystemError error = 99;
                 EXPECT_EQ(read_numbers(file, 40, record_bytes, 4, readers, seen, error),
-                    GAME_FILE_READ_FAILED);
+                    GameFileResult::read_failed);
                 EXPECT_EQ(error, failure);
                 EXPECT_EQ(seen.numbers.size(), 20u) << readers;
             }
@@ -150,7 +151,7 @@ TEST(RecordReader, ThrowsALackOfMemoryInAnyThreadOnceTheThreadsAreDone)
         Seen seen;
         SystemError error = 0;
         EXPECT_THROW(
-            read_numbers(file, 40, RECORD_SIZE, 4, readers, seen, error, 12), std::bad_alloc);
+            (void)read_numbers(file, 40, RECORD_SIZE, 4, readers, seen, error, 12), std::bad_alloc);
         EXPECT_EQ(seen.numbers.size(), 12u) << readers;
     }
 }

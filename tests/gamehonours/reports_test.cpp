@@ -64,10 +64,10 @@ TEST(ReportEveryStar, KeepsTheWholeLinesWrittenBeforeTheFileFails)
         std::filesystem::resize_file(folder / "G.DAT", 20 * RECORD_SIZE);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        const int status = report_every_star("G.DAT", file.get(), size, format);
+        const ReportResult status = report_every_star("G.DAT", file.get(), size, format);
         const std::string output = testing::internal::GetCapturedStdout();
         const std::string error = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(status, 1);
+        EXPECT_EQ(status, ReportResult::failed);
         EXPECT_EQ(
             error, "gamehonours: G.DAT cannot be read: it became shorter while it was read\n");
         if (format == ReportFormat::json) {
@@ -89,14 +89,15 @@ TEST(ReportEveryStar, GivesTheSystemsReasonForAReadThatFailed)
     ASSERT_TRUE(file);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int status = report_every_star("G.DAT", file.get(), RECORD_SIZE, ReportFormat::csv);
+    const ReportResult status
+        = report_every_star("G.DAT", file.get(), RECORD_SIZE, ReportFormat::csv);
     const std::string output = testing::internal::GetCapturedStdout();
     // The system's words, which differ between systems: never those for a file that shrank.
     const std::string error = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(error.starts_with("gamehonours: G.DAT cannot be read: ")) << error;
     EXPECT_EQ(error.find("shorter"), std::string::npos) << error;
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, ReportResult::failed);
     EXPECT_EQ(output, "\"game\",\"place\",\"name\",\"team\",\"rating\"\r\n");
 }
 

@@ -11,7 +11,7 @@ namespace {
 GamePlayers players_of(const std::string& path, int n)
 {
     SavedGameRecord record;
-    EXPECT_EQ(read_saved_game(path, static_cast<std::int16_t>(n), record), GAME_FILE_OK);
+    EXPECT_EQ(read_saved_game(path, static_cast<std::int16_t>(n), record), GameFileResult::ok);
     GamePlayers players = read_players(record, false);
     rate_players(players);
     return players;
@@ -25,7 +25,7 @@ TEST(GamehonoursSamples, HoldPlausibleGamesWithATieAndAGoallessDraw)
     ASSERT_EQ(write_gamehonours_samples(scratch.path().string()), 0);
     const std::string path = (scratch / "GAMEFILE.DAT").string();
     std::int16_t count = 0;
-    ASSERT_EQ(count_games(path, count), GAME_FILE_OK);
+    ASSERT_EQ(count_games(path, count), GameFileResult::ok);
     ASSERT_EQ(count, 12);
 
     bool seen_tie = false;
