@@ -13,6 +13,7 @@
 #include "dictionaries.h"
 #include "dos_files.h"
 #include "little_endian.h"
+#include "platform.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,6 +7,7 @@
 #include "dos_files.h"
 #include "extra_text_store.h"
 #include "files.h"
+#include "platform.h"
 #include "text_file.h"
 
 #include <algorithm>

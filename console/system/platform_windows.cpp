@@ -2,7 +2,6 @@
 // handles for terminals, and standard input read through its handle.
 #include "windows_console.h"
 
-#include "dos_files.h"
 #include "platform.h"
 #include "system_error.h"
 #include "windows_text.h"

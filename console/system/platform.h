@@ -56,6 +56,9 @@ bool write_standard_text(std::FILE* stream, std::string_view utf8);
 // Windows the README.txt that comes with the programs).
 std::string manual_reference(const char* program_name);
 
+// The user's home folder, which "~" names, or "" when it is not known.
+std::string home_folder();
+
 // The program's arguments after its name, as UTF-8: on POSIX systems argv as it is; on Windows
 // the command line as the system holds it, in UTF-16, so that a name that the ANSI code page has
 // no place for arrives whole.

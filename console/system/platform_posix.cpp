@@ -1,7 +1,6 @@
 // The console's needs of a POSIX system: signals, terminals and standard input as file descriptors.
 #include "platform.h"
 
-#include "dos_files.h"
 #include "system_error.h"
 
 #include <algorithm>
