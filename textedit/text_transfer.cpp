@@ -75,8 +75,6 @@ constexpr const char* GAME_FILE_NAMES[] = { "TXTTOK.DAT", "TXTWRD.DAT", "ACTION.
     "XTRATEXT.BK1", "XTRATEXT.BK2", "XTRATEXT.BK3", "XTRATEXT.BK4", "XTRATEXT.BK5", "XTRATEXT.BK6",
     "XTRATEXT.BK7", "XTRATEXT.BK8", "XTRATEXT.BK9", "XTRATEXT.DAT.tmp", "GAMEFILE.DAT", "TEAM.DAT",
     "TEAMV3.DAT" };
-// The name beside a file that FileReplacement writes it under first.
-constexpr const char* REPLACEMENT_SUFFIX = ".tmp";
 
 // A message with the system's reason for the failure, when there is one.
 std::string with_reason(const char* message, SystemError error)
@@ -203,30 +201,30 @@ void report_unwritten(const std::string& path, const std::string& why)
 bool write_export(const std::string& path, bool exists, const std::string& text)
 {
     FileReplacement output;
-    int result = output.begin(path);
+    ReplaceResult result = output.begin(path);
     SystemError error = last_system_error();
-    if (result == REPLACE_DONE
+    if (result == ReplaceResult::done
         && !output.write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) {
         error = last_system_error();
-        result = REPLACE_FAILED;
+        result = ReplaceResult::failed;
     }
-    if (result == REPLACE_DONE) {
+    if (result == ReplaceResult::done) {
         result = exists ? output.commit() : output.commit_new();
         error = last_system_error();
     }
     switch (result) {
-    case REPLACE_DONE:
+    case ReplaceResult::done:
         return true;
-    case REPLACE_READ_ONLY:
+    case ReplaceResult::read_only:
         report_unwritten(path, "it is read-only");
         break;
-    case REPLACE_BUSY:
+    case ReplaceResult::busy:
         report_unwritten(path, "another program is writing it");
         break;
-    case REPLACE_EXISTS:
+    case ReplaceResult::exists:
         report_unwritten(path, "another program made a file of that name meanwhile");
         break;
-    default:
+    case ReplaceResult::failed:
         report_about(path.c_str(), with_reason("cannot be written", error).c_str());
         break;
     }

@@ -94,6 +94,54 @@ bool same_identity(const FileIdentity& a, const FileIdentity& b)
 
 FileReplacement::~FileReplacement() { abandon(); }
 
+void FileReplacement::abandon()
+{
+    if (temporary)
+        remove_temporary(temporary, temporary_path);
+}
+
+ReplaceResult FileReplacement::begin(const std::string& path)
+{
+    abandon();
+    written_ok = true;
+    failed = {};
+    target_path = resolve_links(path);
+    temporary_path = target_path + REPLACEMENT_SUFFIX;
+    const ReplacedFile old = look_at_target(target_path, failed);
+    if (old.state == TargetState::refused)
+        return ReplaceResult::failed;
+    if (old.state == TargetState::read_only)
+        return ReplaceResult::read_only;
+
+    // A few tries, since other programs may take the name or remove a leftover in between.
+    for (int attempt = 0; attempt < 4 && !temporary; ++attempt) {
+        switch (create_temporary(temporary_path, old, temporary, failed)) {
+        case Creation::made:
+        case Creation::lost:
+            continue;
+        case Creation::failed:
+            return ReplaceResult::failed;
+        case Creation::taken:
+            break;
+        }
+        // A temporary file is there: a replacement under way holds it, a leftover nobody does.
+        switch (remove_leftover(temporary_path, failed)) {
+        case Leftover::removed:
+            break;
+        case Leftover::held:
+            failed.fault = FileFault::busy;
+            return ReplaceResult::busy;
+        case Leftover::in_the_way:
+            return ReplaceResult::failed;
+        }
+    }
+    if (!temporary) {
+        failed.fault = FileFault::busy;
+        return ReplaceResult::busy;
+    }
+    return ReplaceResult::done;
+}
+
 bool FileReplacement::write(const std::uint8_t* bytes, std::size_t size)
 {
     if (!temporary || !written_ok)
@@ -104,18 +152,37 @@ bool FileReplacement::write(const std::uint8_t* bytes, std::size_t size)
     return written_ok;
 }
 
-int FileReplacement::commit(FileIdentity* written) { return finish(true, written); }
+ReplaceResult FileReplacement::commit(FileIdentity* written) { return finish(true, written); }
 
-int FileReplacement::commit_new(FileIdentity* written) { return finish(false, written); }
+ReplaceResult FileReplacement::commit_new(FileIdentity* written) { return finish(false, written); }
 
-int keep_backup(const std::string& path, const std::string& backup_path, FileFailure* failure)
+void FileReplacement::retarget(const std::string& path)
+{
+    target_path = path_beside(temporary_path, path);
+}
+
+ReplaceResult FileReplacement::finish(bool replace, FileIdentity* written)
+{
+    if (!temporary || !written_ok) {
+        abandon();
+        return ReplaceResult::failed;
+    }
+    const ReplaceResult result
+        = put_in_place(temporary, temporary_path, target_path, replace, written, failed);
+    if (result == ReplaceResult::failed)
+        abandon();
+    return result;
+}
+
+BackupResult keep_backup(
+    const std::string& path, const std::string& backup_path, FileFailure* failure)
 {
     FileFailure unasked;
     FileFailure& why = failure != nullptr ? *failure : unasked;
     why = {};
     if (path_exists(backup_path)) {
         why.fault = FileFault::taken;
-        return BACKUP_TAKEN;
+        return BackupResult::taken;
     }
     std::vector<std::uint8_t> bytes;
     if (!read_whole(path, bytes)) {
@@ -123,14 +190,15 @@ int keep_backup(const std::string& path, const std::string& backup_path, FileFai
         return link_backup(resolve_links(path), backup_path, why);
     }
     FileReplacement backup;
-    if (backup.begin(backup_path) != REPLACE_DONE || !backup.write(bytes.data(), bytes.size())) {
+    if (backup.begin(backup_path) != ReplaceResult::done
+        || !backup.write(bytes.data(), bytes.size())) {
         why = backup.failure();
-        return BACKUP_FAILED;
+        return BackupResult::failed;
     }
     // Another program may have taken the name since it was looked at.
-    const int result = backup.commit_new();
-    if (result == REPLACE_DONE)
-        return BACKUP_KEPT;
+    const ReplaceResult result = backup.commit_new();
+    if (result == ReplaceResult::done)
+        return BackupResult::kept;
     why = backup.failure();
-    return result == REPLACE_EXISTS ? BACKUP_TAKEN : BACKUP_FAILED;
+    return result == ReplaceResult::exists ? BackupResult::taken : BackupResult::failed;
 }

@@ -154,12 +154,17 @@ bool same_file(const std::string& a, const std::string& b);
 // points to). A path without links comes back unchanged.
 std::string resolve_links(const std::string& path);
 
-// Results of FileReplacement::begin and commit.
-constexpr int REPLACE_DONE = 0;
-constexpr int REPLACE_FAILED = 1; // nothing was changed
-constexpr int REPLACE_BUSY = 2; // another program is replacing the same file
-constexpr int REPLACE_READ_ONLY = 3; // the file has no write bit or may not be written
-constexpr int REPLACE_EXISTS = 4; // commit_new: a file of that name appeared
+// How FileReplacement::begin and its commits went.
+enum class [[nodiscard]] ReplaceResult {
+    done = 0,
+    failed = 1, // nothing was changed
+    busy = 2, // another program is replacing the same file
+    read_only = 3, // the file has no write bit or may not be written
+    exists = 4, // commit_new: a file of that name appeared
+};
+
+// The name of a replacement's temporary file is the target's with this after it.
+constexpr const char* REPLACEMENT_SUFFIX = ".tmp";
 
 // A new version of a file, written beside the file that the path finally names (through its
 // links) under one fixed temporary name, synced, renamed over it and the folder synced; the new
@@ -175,22 +180,22 @@ public:
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
-    int begin(const std::string& path);
+    ReplaceResult begin(const std::string& path);
     // The file that will be replaced, the path's links followed.
     const std::string& target() const { return target_path; }
     bool write(const std::uint8_t* bytes, std::size_t size);
     // Replaces the target; the identity of the new file is kept for the caller.
-    int commit(FileIdentity* written = nullptr);
-    // Puts the new file in place only when no file of the target's name exists: REPLACE_EXISTS
+    ReplaceResult commit(FileIdentity* written = nullptr);
+    // Puts the new file in place only when no file of the target's name exists: `exists`
     // otherwise, and the temporary file stays for another name.
-    int commit_new(FileIdentity* written = nullptr);
+    ReplaceResult commit_new(FileIdentity* written = nullptr);
     // Moves the new file to another name in the same folder, replacing nothing.
     void retarget(const std::string& path);
     // Why the last begin, write or commit that did not succeed failed.
     const FileFailure& failure() const { return failed; }
 
 private:
-    int finish(bool replace, FileIdentity* written);
+    ReplaceResult finish(bool replace, FileIdentity* written);
     void abandon();
 
     std::string target_path;
@@ -200,13 +205,15 @@ private:
     FileFailure failed;
 };
 
-// Results of keep_backup.
-constexpr int BACKUP_KEPT = 0;
-constexpr int BACKUP_TAKEN = 1; // something has the backup's name already: it is left alone
-constexpr int BACKUP_FAILED = 2;
+// How keep_backup went.
+enum class [[nodiscard]] BackupResult {
+    kept = 0,
+    taken = 1, // something has the backup's name already: it is left alone
+    failed = 2,
+};
 
 // Keeps the file at `path` whole under `backup_path`, which must be free: as a second link to the
 // same file where the file system allows it, otherwise as a copy. An older backup is never
 // replaced. Unless the backup is kept, `failure` (when given) gets why.
-int keep_backup(
+BackupResult keep_backup(
     const std::string& path, const std::string& backup_path, FileFailure* failure = nullptr);

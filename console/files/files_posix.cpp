@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int LONGEST_LINK_CHAIN = 40;
-constexpr const char* TEMPORARY_SUFFIX = ".tmp";
 
 bool same_inode(const struct stat& a, const struct stat& b)
 {
@@ -317,157 +316,146 @@ std::string resolve_links(const std::string& path)
     return at.string();
 }
 
-void FileReplacement::abandon()
+ReplacedFile look_at_target(const std::string& path, FileFailure& failure)
 {
-    if (temporary) {
-        ::unlink(temporary_path.c_str());
-        temporary.close();
-    }
-}
-
-int FileReplacement::begin(const std::string& path)
-{
-    abandon();
-    written_ok = true;
-    failed = {};
-    target_path = resolve_links(path);
     struct stat old { };
-    const bool exists = ::stat(target_path.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) {
-        failed = not_regular(old);
-        return REPLACE_FAILED;
+    if (::stat(path.c_str(), &old) != 0)
+        return {};
+    if (!S_ISREG(old.st_mode)) {
+        failure = not_regular(old);
+        return { TargetState::refused };
     }
     // No write bit means "keep this file" to its owner, and root is not exempt.
-    if (exists && (old.st_mode & 0222) == 0) {
-        failed = { FileFault::system, EACCES, {} };
-        return REPLACE_READ_ONLY;
+    if ((old.st_mode & 0222) == 0) {
+        failure = { FileFault::system, EACCES, {} };
+        return { TargetState::read_only };
     }
-    if (exists && ::access(target_path.c_str(), W_OK) != 0) {
-        failed = last_call_failure();
-        return REPLACE_READ_ONLY;
+    if (::access(path.c_str(), W_OK) != 0) {
+        failure = last_call_failure();
+        return { TargetState::read_only };
     }
+    return { TargetState::file, static_cast<std::uint32_t>(old.st_mode & 07777),
+        static_cast<std::uint32_t>(old.st_uid), static_cast<std::uint32_t>(old.st_gid) };
+}
 
-    temporary_path = target_path + TEMPORARY_SUFFIX;
-    for (int attempt = 0; attempt < 4 && !temporary; ++attempt) {
-        FileHandle made(::open(temporary_path.c_str(),
-            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
-        if (made) {
-            // Between the creation and the lock another program may have taken the new file for a
-            // leftover and removed it: then it is not ours to write.
-            struct stat mine { };
-            struct stat named { };
-            if (try_lock(made.get()) && ::fstat(made.get(), &mine) == 0
-                && ::lstat(temporary_path.c_str(), &named) == 0 && same_inode(mine, named))
-                temporary = std::move(made);
-            continue;
-        }
-        if (errno != EEXIST) {
-            failed = last_call_failure();
-            return REPLACE_FAILED;
-        }
-        // A temporary file is there: a replacement under way holds its lock, a leftover does not.
-        FileHandle left(
-            ::open(temporary_path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        if (!left) {
-            if (errno == ENOENT)
-                continue;
-            failed = in_the_way(temporary_path);
-            return REPLACE_FAILED;
-        }
-        struct stat left_status { };
-        struct stat named { };
-        if (!try_lock(left.get())) {
-            failed.fault = FileFault::busy;
-            return REPLACE_BUSY;
-        }
-        if (::fstat(left.get(), &left_status) != 0 || !S_ISREG(left_status.st_mode)) {
-            failed = in_the_way(temporary_path);
-            return REPLACE_FAILED;
-        }
-        if (::lstat(temporary_path.c_str(), &named) == 0 && same_inode(left_status, named))
-            ::unlink(temporary_path.c_str());
+Creation create_temporary(
+    const std::string& path, const ReplacedFile& old, FileHandle& file, FileFailure& failure)
+{
+    FileHandle made(
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+    if (!made) {
+        if (errno == EEXIST)
+            return Creation::taken;
+        failure = last_call_failure();
+        return Creation::failed;
     }
-    if (!temporary) {
-        failed.fault = FileFault::busy;
-        return REPLACE_BUSY;
-    }
-    if (exists) {
+    // Between the creation and the lock another program may have taken the new file for a
+    // leftover and removed it: then it is not ours to write.
+    struct stat mine { };
+    struct stat named { };
+    if (!try_lock(made.get()) || ::fstat(made.get(), &mine) != 0
+        || ::lstat(path.c_str(), &named) != 0 || !same_inode(mine, named))
+        return Creation::lost;
+    if (old.state == TargetState::file) {
         // Owner and group first: a change of owner may clear the mode's set-id bits. Either may
         // be refused (a file of another user, a file system without owners); the save goes on.
-        (void)::fchown(temporary.get(), old.st_uid, old.st_gid);
-        (void)::fchmod(temporary.get(), old.st_mode & 07777);
+        (void)::fchown(made.get(), static_cast<uid_t>(old.owner), static_cast<gid_t>(old.group));
+        (void)::fchmod(made.get(), static_cast<mode_t>(old.mode));
     } else {
-        (void)::fchmod(temporary.get(), new_file_mode());
+        (void)::fchmod(made.get(), new_file_mode());
     }
-    return REPLACE_DONE;
+    file = std::move(made);
+    return Creation::made;
 }
 
-void FileReplacement::retarget(const std::string& path)
+Leftover remove_leftover(const std::string& path, FileFailure& failure)
 {
-    target_path = (std::filesystem::path(folder_of(temporary_path))
-        / std::filesystem::path(path).filename())
-                      .string();
+    const FileHandle left(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!left) {
+        if (errno == ENOENT)
+            return Leftover::removed;
+        failure = in_the_way(path);
+        return Leftover::in_the_way;
+    }
+    if (!try_lock(left.get()))
+        return Leftover::held;
+    struct stat left_status { };
+    struct stat named { };
+    if (::fstat(left.get(), &left_status) != 0 || !S_ISREG(left_status.st_mode)) {
+        failure = in_the_way(path);
+        return Leftover::in_the_way;
+    }
+    if (::lstat(path.c_str(), &named) == 0 && same_inode(left_status, named))
+        ::unlink(path.c_str());
+    return Leftover::removed;
 }
 
-int FileReplacement::finish(bool replace, FileIdentity* written)
+void remove_temporary(FileHandle& temporary, const std::string& path)
 {
-    if (!temporary || !written_ok) {
-        abandon();
-        return REPLACE_FAILED;
-    }
+    ::unlink(path.c_str());
+    temporary.close();
+}
+
+std::string path_beside(const std::string& path, const std::string& name)
+{
+    return (std::filesystem::path(folder_of(path)) / std::filesystem::path(name).filename())
+        .string();
+}
+
+ReplaceResult put_in_place(FileHandle& temporary, const std::string& temporary_path,
+    const std::string& target, bool replace, FileIdentity* written, FileFailure& failure)
+{
     if (!sync_file(temporary.get())) {
-        failed = last_call_failure();
-        abandon();
-        return REPLACE_FAILED;
+        failure = last_call_failure();
+        return ReplaceResult::failed;
     }
     const FileIdentity made = identify_open_file(temporary.get());
     if (replace) {
-        if (::rename(temporary_path.c_str(), target_path.c_str()) != 0) {
-            failed = last_call_failure();
-            abandon();
-            return REPLACE_FAILED;
+        if (::rename(temporary_path.c_str(), target.c_str()) != 0) {
+            failure = last_call_failure();
+            return ReplaceResult::failed;
         }
-    } else if (::link(temporary_path.c_str(), target_path.c_str()) == 0) {
+    } else if (::link(temporary_path.c_str(), target.c_str()) == 0) {
         ::unlink(temporary_path.c_str());
     } else if (errno == EEXIST) {
-        failed = { FileFault::taken, 0, {} };
-        return REPLACE_EXISTS;
+        failure = { FileFault::taken, 0, {} };
+        return ReplaceResult::exists;
     } else {
         // A file system without hard links: a rename, once the name is seen to be free.
         struct stat status { };
-        if (::lstat(target_path.c_str(), &status) == 0) {
-            failed = { FileFault::taken, 0, {} };
-            return REPLACE_EXISTS;
+        if (::lstat(target.c_str(), &status) == 0) {
+            failure = { FileFault::taken, 0, {} };
+            return ReplaceResult::exists;
         }
-        if (::rename(temporary_path.c_str(), target_path.c_str()) != 0) {
-            failed = last_call_failure();
-            abandon();
-            return REPLACE_FAILED;
+        if (::rename(temporary_path.c_str(), target.c_str()) != 0) {
+            failure = last_call_failure();
+            return ReplaceResult::failed;
         }
     }
     temporary.close();
     if (written != nullptr)
         *written = made;
-    if (!sync_folder(target_path)) {
-        failed = last_call_failure();
-        return REPLACE_FAILED;
+    if (!sync_folder(target)) {
+        failure = last_call_failure();
+        return ReplaceResult::failed;
     }
-    return REPLACE_DONE;
+    return ReplaceResult::done;
 }
 
 // keep_backup's way for a file that cannot be read.
-int link_backup(const std::string& target, const std::string& backup_path, FileFailure& failure)
+BackupResult link_backup(
+    const std::string& target, const std::string& backup_path, FileFailure& failure)
 {
     if (::link(target.c_str(), backup_path.c_str()) != 0) {
         failure = last_call_failure();
         if (failure.error != EEXIST)
-            return BACKUP_FAILED;
+            return BackupResult::failed;
         failure = { FileFault::taken, 0, {} };
-        return BACKUP_TAKEN;
+        return BackupResult::taken;
     }
     if (!sync_folder(backup_path)) {
         failure = last_call_failure();
-        return BACKUP_FAILED;
+        return BackupResult::failed;
     }
-    return BACKUP_KEPT;
+    return BackupResult::kept;
 }

@@ -26,8 +26,10 @@
 
 namespace {
 
-constexpr const char* TEMPORARY_SUFFIX = ".tmp";
 constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// What a replacement's temporary file is opened for, by its maker and by one that removes it as a
+// leftover.
+constexpr DWORD TEMPORARY_ACCESS = GENERIC_READ | GENERIC_WRITE | DELETE;
 // The most that one call reads or writes: far below what a DWORD or an int can count.
 constexpr std::size_t LARGEST_TRANSFER = std::size_t { 1 } << 30;
 // File times count 100-nanosecond ticks from 1601.
@@ -516,148 +518,144 @@ std::string resolve_links(const std::string& path) { return path; }
 // permissions that its folder passes on. Nor can a folder be synced there: MOVEFILE_WRITE_THROUGH
 // is all that asks for the rename to reach the disk.
 
-void FileReplacement::abandon()
+void remove_temporary(FileHandle& temporary, const std::string&)
 {
-    if (temporary) {
-        (void)delete_open_file(handle_of(temporary.get()));
-        temporary.close();
-    }
+    (void)delete_open_file(handle_of(temporary.get()));
+    temporary.close();
 }
 
-int FileReplacement::begin(const std::string& path)
+ReplacedFile look_at_target(const std::string& path, FileFailure& failure)
 {
-    abandon();
-    written_ok = true;
-    failed = {};
-    target_path = resolve_links(path);
-    temporary_path = target_path + TEMPORARY_SUFFIX;
-    const std::optional<std::wstring> target = wide(target_path);
-    const std::optional<std::wstring> made_name = wide(temporary_path);
-    if (!target || !made_name) {
-        failed = { FileFault::system, ERROR_INVALID_NAME, {} };
-        return REPLACE_FAILED;
+    const std::optional<std::wstring> target = wide(path);
+    if (!target) {
+        failure = { FileFault::system, ERROR_INVALID_NAME, {} };
+        return { TargetState::refused };
     }
     if (is_device_path(*target)) {
-        failed.fault = FileFault::not_regular;
-        return REPLACE_FAILED;
+        failure.fault = FileFault::not_regular;
+        return { TargetState::refused };
     }
     const DWORD old = ::GetFileAttributesW(target->c_str());
-    const bool exists = old != INVALID_FILE_ATTRIBUTES;
-    if (exists && (old & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        failed = FOLDER_FAILURE;
-        return REPLACE_FAILED;
+    if (old == INVALID_FILE_ATTRIBUTES)
+        return {};
+    if ((old & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        failure = FOLDER_FAILURE;
+        return { TargetState::refused };
     }
     // The read-only attribute means "keep this file" to its owner.
-    if (exists && (old & FILE_ATTRIBUTE_READONLY) != 0) {
-        failed = { FileFault::system, ERROR_FILE_READ_ONLY, {} };
-        return REPLACE_READ_ONLY;
+    if ((old & FILE_ATTRIBUTE_READONLY) != 0) {
+        failure = { FileFault::system, ERROR_FILE_READ_ONLY, {} };
+        return { TargetState::read_only };
     }
-    // A hidden file stays hidden. The archive attribute is set whatever the old file had: this is
-    // new content, which a backup has not seen.
+    // A hidden file stays hidden.
     constexpr DWORD KEPT_ATTRIBUTES
         = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    const DWORD attributes = FILE_ATTRIBUTE_ARCHIVE | (exists ? old & KEPT_ATTRIBUTES : 0);
-    constexpr DWORD ACCESS = GENERIC_READ | GENERIC_WRITE | DELETE;
-
-    for (int attempt = 0; attempt < 4 && !temporary; ++attempt) {
-        // The name is not followed if it is a link: a link at the name is something else's.
-        OwnedHandle made(::CreateFileW(made_name->c_str(), ACCESS, FILE_SHARE_DELETE, nullptr,
-            CREATE_NEW, attributes | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        if (made) {
-            temporary = descriptor_of(made, FileAccess::read_write);
-            if (!temporary) {
-                failed = last_call_failure();
-                (void)delete_open_file(made.get());
-                return REPLACE_FAILED;
-            }
-            continue;
-        }
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-            failed = { FileFault::system, static_cast<SystemError>(error), {} };
-            return REPLACE_FAILED;
-        }
-        // A temporary file is there: a replacement under way holds it, a leftover nobody does.
-        // Opened with no sharing at all, it is ours alone until it is gone.
-        const OwnedHandle left(::CreateFileW(made_name->c_str(), ACCESS, 0, nullptr, OPEN_EXISTING,
-            FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        if (!left) {
-            const DWORD left_error = ::GetLastError();
-            if (left_error == ERROR_FILE_NOT_FOUND)
-                continue;
-            if (left_error == ERROR_SHARING_VIOLATION) {
-                failed.fault = FileFault::busy;
-                return REPLACE_BUSY;
-            }
-            failed = in_the_way(*made_name, temporary_path, left_error);
-            return REPLACE_FAILED;
-        }
-        BY_HANDLE_FILE_INFORMATION information {};
-        if (::GetFileType(left.get()) != FILE_TYPE_DISK
-            || !::GetFileInformationByHandle(left.get(), &information)
-            || (information.dwFileAttributes
-                   & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
-                != 0) {
-            failed = in_the_way(*made_name, temporary_path, ERROR_ACCESS_DENIED);
-            return REPLACE_FAILED;
-        }
-        if (!delete_open_file(left.get())) {
-            failed = in_the_way(*made_name, temporary_path, ::GetLastError());
-            return REPLACE_FAILED;
-        }
-    }
-    if (!temporary) {
-        failed.fault = FileFault::busy;
-        return REPLACE_BUSY;
-    }
-    return REPLACE_DONE;
+    return { TargetState::file, old & KEPT_ATTRIBUTES };
 }
 
-void FileReplacement::retarget(const std::string& path)
+Creation create_temporary(
+    const std::string& path, const ReplacedFile& old, FileHandle& file, FileFailure& failure)
 {
-    const std::optional<std::wstring> made_name = wide(temporary_path);
     const std::optional<std::wstring> name = wide(path);
-    std::optional<std::string> joined;
-    if (made_name && name)
-        joined = utf8_of(
-            made_name->substr(0, name_start(*made_name)) + name->substr(name_start(*name)));
-    // A name that is no path here is kept as given, and the commit fails on it.
-    target_path = joined ? *joined : path;
+    if (!name) {
+        failure = { FileFault::system, ERROR_INVALID_NAME, {} };
+        return Creation::failed;
+    }
+    // The archive attribute is set whatever the old file had: this is new content, which a backup
+    // has not seen. The name is not followed if it is a link: a link at the name is something
+    // else's.
+    OwnedHandle made(::CreateFileW(name->c_str(), TEMPORARY_ACCESS, FILE_SHARE_DELETE, nullptr,
+        CREATE_NEW, FILE_ATTRIBUTE_ARCHIVE | old.mode | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!made) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
+            return Creation::taken;
+        failure = { FileFault::system, static_cast<SystemError>(error), {} };
+        return Creation::failed;
+    }
+    file = descriptor_of(made, FileAccess::read_write);
+    if (!file) {
+        failure = last_call_failure();
+        (void)delete_open_file(made.get());
+        return Creation::failed;
+    }
+    return Creation::made;
 }
 
-int FileReplacement::finish(bool replace, FileIdentity* written)
+Leftover remove_leftover(const std::string& path, FileFailure& failure)
+{
+    const std::optional<std::wstring> name = wide(path);
+    if (!name) {
+        failure = { FileFault::system, ERROR_INVALID_NAME, path };
+        return Leftover::in_the_way;
+    }
+    // Opened with no sharing at all, it is ours alone until it is gone.
+    const OwnedHandle left(::CreateFileW(name->c_str(), TEMPORARY_ACCESS, 0, nullptr, OPEN_EXISTING,
+        FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!left) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND)
+            return Leftover::removed;
+        if (error == ERROR_SHARING_VIOLATION)
+            return Leftover::held;
+        failure = in_the_way(*name, path, error);
+        return Leftover::in_the_way;
+    }
+    BY_HANDLE_FILE_INFORMATION information {};
+    if (::GetFileType(left.get()) != FILE_TYPE_DISK
+        || !::GetFileInformationByHandle(left.get(), &information)
+        || (information.dwFileAttributes
+               & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+            != 0) {
+        failure = in_the_way(*name, path, ERROR_ACCESS_DENIED);
+        return Leftover::in_the_way;
+    }
+    if (!delete_open_file(left.get())) {
+        failure = in_the_way(*name, path, ::GetLastError());
+        return Leftover::in_the_way;
+    }
+    return Leftover::removed;
+}
+
+std::string path_beside(const std::string& path, const std::string& name)
+{
+    const std::optional<std::wstring> wide_path = wide(path);
+    const std::optional<std::wstring> wide_name = wide(name);
+    std::optional<std::string> joined;
+    if (wide_path && wide_name)
+        joined = utf8_of(wide_path->substr(0, name_start(*wide_path))
+            + wide_name->substr(name_start(*wide_name)));
+    // A name that is no path here is kept as given, and the commit fails on it.
+    return joined ? *joined : name;
+}
+
+ReplaceResult put_in_place(FileHandle& temporary, const std::string& temporary_path,
+    const std::string& target, bool replace, FileIdentity* written, FileFailure& failure)
 {
     const HANDLE handle = handle_of(temporary.get());
     const std::optional<std::wstring> made_name = wide(temporary_path);
-    const std::optional<std::wstring> target = wide(target_path);
-    if (!temporary || !written_ok) {
-        abandon();
-        return REPLACE_FAILED;
-    }
-    if (!made_name || !target) {
-        failed = { FileFault::system, ERROR_INVALID_NAME, {} };
-        abandon();
-        return REPLACE_FAILED;
+    const std::optional<std::wstring> target_name = wide(target);
+    if (!made_name || !target_name) {
+        failure = { FileFault::system, ERROR_INVALID_NAME, {} };
+        return ReplaceResult::failed;
     }
     if (!::FlushFileBuffers(handle)) {
-        failed = last_call_failure();
-        abandon();
-        return REPLACE_FAILED;
+        failure = last_call_failure();
+        return ReplaceResult::failed;
     }
     settle_write_time(handle);
     FileIdentity made = identify_handle(handle);
     // Never std::rename, which does not replace a file on Windows. Without
     // MOVEFILE_REPLACE_EXISTING the move fails where the name is taken, and only then.
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (!::MoveFileExW(made_name->c_str(), target->c_str(), flags)) {
+    if (!::MoveFileExW(made_name->c_str(), target_name->c_str(), flags)) {
         const DWORD error = ::GetLastError();
         if (!replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) {
-            failed = { FileFault::taken, 0, {} };
-            return REPLACE_EXISTS;
+            failure = { FileFault::taken, 0, {} };
+            return ReplaceResult::exists;
         }
-        failed = move_failure(*target, error);
-        abandon();
-        return REPLACE_FAILED;
+        failure = move_failure(*target_name, error);
+        return ReplaceResult::failed;
     }
     // Asked again of the file under its new name, since on FAT the file index follows the name.
     // The volume stays the one it was on: a move without MOVEFILE_COPY_ALLOWED never leaves it
@@ -668,25 +666,26 @@ int FileReplacement::finish(bool replace, FileIdentity* written)
     temporary.close();
     if (written != nullptr)
         *written = made;
-    return REPLACE_DONE;
+    return ReplaceResult::done;
 }
 
 // keep_backup's way for a file that cannot be read.
-int link_backup(const std::string& target, const std::string& backup_path, FileFailure& failure)
+BackupResult link_backup(
+    const std::string& target, const std::string& backup_path, FileFailure& failure)
 {
     const std::optional<std::wstring> existing = wide(target);
     const std::optional<std::wstring> backup = wide(backup_path);
     if (!existing || !backup) {
         failure = { FileFault::system, ERROR_INVALID_NAME, {} };
-        return BACKUP_FAILED;
+        return BackupResult::failed;
     }
     if (::CreateHardLinkW(backup->c_str(), existing->c_str(), nullptr) != 0)
-        return BACKUP_KEPT;
+        return BackupResult::kept;
     const DWORD error = ::GetLastError();
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
         failure = { FileFault::taken, 0, {} };
-        return BACKUP_TAKEN;
+        return BackupResult::taken;
     }
     failure = open_failure(error);
-    return BACKUP_FAILED;
+    return BackupResult::failed;
 }

@@ -23,14 +23,14 @@ std::vector<std::string> names_in(const fs::path& folder)
     return names;
 }
 
-int replace_with(const fs::path& path, std::string_view bytes)
+ReplaceResult replace_with(const fs::path& path, std::string_view bytes)
 {
     FileReplacement replacement;
-    const int begun = replacement.begin(path.string());
-    if (begun != REPLACE_DONE)
+    const ReplaceResult begun = replacement.begin(path.string());
+    if (begun != ReplaceResult::done)
         return begun;
     if (!replacement.write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))
-        return REPLACE_FAILED;
+        return ReplaceResult::failed;
     return replacement.commit();
 }
 
@@ -83,7 +83,7 @@ TEST(FileReplacement, ReplacesTheTargetOfALinkAndKeepsTheLink)
     fs::create_directory(folder / "season");
     write_file(folder / "season" / "texts", "old"s);
     fs::create_symlink("season/texts", folder / "link");
-    ASSERT_EQ(replace_with(folder / "link", "new"), REPLACE_DONE);
+    ASSERT_EQ(replace_with(folder / "link", "new"), ReplaceResult::done);
     EXPECT_TRUE(fs::is_symlink(folder / "link"));
     EXPECT_EQ(read_file(folder / "season" / "texts"), "new");
     EXPECT_EQ(names_in(folder.path()), (std::vector<std::string> { "link", "season" }));
@@ -99,14 +99,14 @@ TEST(FileReplacement, TakesOverALeftoverButNotAReplacementUnderWay)
     write_file(folder / "file.tmp", "half"s);
     {
         FileReplacement under_way;
-        ASSERT_EQ(under_way.begin(path.string()), REPLACE_DONE);
-        EXPECT_EQ(replace_with(path, "second"), REPLACE_BUSY);
+        ASSERT_EQ(under_way.begin(path.string()), ReplaceResult::done);
+        EXPECT_EQ(replace_with(path, "second"), ReplaceResult::busy);
         EXPECT_EQ(read_file(path), "old");
     }
     // Going without a commit removes the temporary file and changes nothing.
     EXPECT_EQ(names_in(folder.path()), std::vector<std::string> { "file" });
     EXPECT_EQ(read_file(path), "old");
-    ASSERT_EQ(replace_with(path, "new"), REPLACE_DONE);
+    ASSERT_EQ(replace_with(path, "new"), ReplaceResult::done);
     EXPECT_EQ(read_file(path), "new");
 }
 
@@ -138,7 +138,7 @@ TEST(FileReplacement, NamesATemporaryFileThatIsNoLeftoverAndLeavesItAlone)
             ASSERT_EQ(mkfifo(temporary.c_str(), 0600), 0);
         const fs::file_status before = fs::symlink_status(temporary);
         FileReplacement replacement;
-        EXPECT_EQ(replacement.begin(path.string()), REPLACE_FAILED) << c.kind;
+        EXPECT_EQ(replacement.begin(path.string()), ReplaceResult::failed) << c.kind;
         EXPECT_EQ(replacement.failure().obstacle, temporary.string()) << c.kind;
         EXPECT_EQ(failure_text(replacement.failure()),
             temporary.parent_path().string() + "/" + c.want_why)
@@ -157,26 +157,26 @@ TEST(FileReplacement, SaysWhyItFailed)
     fs::create_directory(folder / "folder");
     struct Case {
         const char* name;
-        int want;
+        ReplaceResult want;
         const char* want_why;
     };
     const Case cases[] = {
-        { "file", REPLACE_READ_ONLY, "Permission denied" },
-        { "folder", REPLACE_FAILED, "Is a directory" },
-        { "missing/file", REPLACE_FAILED, "No such file or directory" },
+        { "file", ReplaceResult::read_only, "Permission denied" },
+        { "folder", ReplaceResult::failed, "Is a directory" },
+        { "missing/file", ReplaceResult::failed, "No such file or directory" },
     };
     for (const Case& c : cases) {
         FileReplacement replacement;
         EXPECT_EQ(replacement.begin((folder / c.name).string()), c.want) << c.name;
         EXPECT_EQ(failure_text(replacement.failure()), c.want_why) << c.name;
-        EXPECT_EQ(replacement.commit(), REPLACE_FAILED) << c.name;
+        EXPECT_EQ(replacement.commit(), ReplaceResult::failed) << c.name;
         EXPECT_EQ(failure_text(replacement.failure()), c.want_why) << c.name;
     }
     // Another replacement under way.
     FileReplacement under_way;
-    ASSERT_EQ(under_way.begin((folder / "new").string()), REPLACE_DONE);
+    ASSERT_EQ(under_way.begin((folder / "new").string()), ReplaceResult::done);
     FileReplacement second;
-    EXPECT_EQ(second.begin((folder / "new").string()), REPLACE_BUSY);
+    EXPECT_EQ(second.begin((folder / "new").string()), ReplaceResult::busy);
     EXPECT_EQ(second.failure().fault, FileFault::busy);
 }
 
@@ -186,11 +186,11 @@ TEST(FileReplacement, KeepsTheModeAndRefusesAFileWithoutWriteBits)
     const fs::path path = folder / "file";
     write_file(path, "old"s);
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
-    ASSERT_EQ(replace_with(path, "new"), REPLACE_DONE);
+    ASSERT_EQ(replace_with(path, "new"), ReplaceResult::done);
     EXPECT_EQ(fs::status(path).permissions(),
         fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
     fs::permissions(path, fs::perms::owner_read);
-    EXPECT_EQ(replace_with(path, "newer"), REPLACE_READ_ONLY);
+    EXPECT_EQ(replace_with(path, "newer"), ReplaceResult::read_only);
     EXPECT_EQ(read_file(path), "new");
 }
 
@@ -203,7 +203,7 @@ TEST(FileReplacement, KeepsTheOwnerAndGroup)
     const fs::path path = folder / "file";
     write_file(path, "old"s);
     give_to(path, *user);
-    ASSERT_EQ(replace_with(path, "new"), REPLACE_DONE);
+    ASSERT_EQ(replace_with(path, "new"), ReplaceResult::done);
     struct stat status { };
     ASSERT_EQ(stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, user->uid);
@@ -215,13 +215,13 @@ TEST(FileReplacement, CommitNewNeverReplacesAFile)
     ScratchDirectory folder;
     write_file(folder / "taken", "mine"s);
     FileReplacement replacement;
-    ASSERT_EQ(replacement.begin((folder / "first").string()), REPLACE_DONE);
+    ASSERT_EQ(replacement.begin((folder / "first").string()), ReplaceResult::done);
     ASSERT_TRUE(replacement.write(reinterpret_cast<const std::uint8_t*>("new"), 3));
     replacement.retarget((folder / "taken").string());
-    EXPECT_EQ(replacement.commit_new(), REPLACE_EXISTS);
+    EXPECT_EQ(replacement.commit_new(), ReplaceResult::exists);
     EXPECT_EQ(read_file(folder / "taken"), "mine");
     replacement.retarget((folder / "free").string());
-    ASSERT_EQ(replacement.commit_new(), REPLACE_DONE);
+    ASSERT_EQ(replacement.commit_new(), ReplaceResult::done);
     EXPECT_EQ(read_file(folder / "free"), "new");
     EXPECT_EQ(names_in(folder.path()), (std::vector<std::string> { "free", "taken" }));
 }
@@ -233,15 +233,15 @@ TEST(KeepBackup, KeepsTheFileWholeAndNeverReplacesAnOlderBackup)
     struct Case {
         const char* name;
         const char* backup_there; // nullptr: none, "link": a link to nothing
-        int want;
+        BackupResult want;
         const char* want_why;
     };
     const Case cases[] = {
-        { "copied", nullptr, BACKUP_KEPT, "" },
-        { "over an older backup", "older", BACKUP_TAKEN, "a file of that name is there already" },
-        { "over a link to nothing", "link", BACKUP_TAKEN, "a file of that name is there already" },
-        { "of a folder", nullptr, BACKUP_FAILED, "Operation not permitted" },
-        { "into a missing folder", nullptr, BACKUP_FAILED, "No such file or directory" },
+        { "copied", nullptr, BackupResult::kept, "" },
+        { "over an older backup", "older", BackupResult::taken, "a file of that name is there already" },
+        { "over a link to nothing", "link", BackupResult::taken, "a file of that name is there already" },
+        { "of a folder", nullptr, BackupResult::failed, "Operation not permitted" },
+        { "into a missing folder", nullptr, BackupResult::failed, "No such file or directory" },
     };
     for (const Case& c : cases) {
         ScratchDirectory folder;
@@ -261,7 +261,7 @@ TEST(KeepBackup, KeepsTheFileWholeAndNeverReplacesAnOlderBackup)
         FileFailure failure;
         EXPECT_EQ(keep_backup(file.string(), backup.string(), &failure), c.want) << c.name;
         EXPECT_EQ(failure_text(failure), c.want_why) << c.name;
-        if (c.want == BACKUP_KEPT) {
+        if (c.want == BackupResult::kept) {
             EXPECT_EQ(read_file(backup), "damaged\x01"s);
             EXPECT_EQ(read_file(file), "damaged\x01"s);
             EXPECT_EQ(names_in(folder.path()), (std::vector<std::string> { "file", "file.bak" }));
@@ -283,7 +283,7 @@ TEST(FileIdentity, NoticesAFileReplacedRewrittenCreatedOrRemoved)
     write_file(path, "longer"s);
     EXPECT_FALSE(same_identity(first, identify_file(path.string())));
     const FileIdentity rewritten = identify_file(path.string());
-    ASSERT_EQ(replace_with(path, "longer"), REPLACE_DONE);
+    ASSERT_EQ(replace_with(path, "longer"), ReplaceResult::done);
     EXPECT_FALSE(same_identity(rewritten, identify_file(path.string())));
     fs::remove(path);
     EXPECT_TRUE(same_identity(absent, identify_file(path.string())));

@@ -46,14 +46,14 @@ const std::uint8_t* bytes_of(const std::string& text)
     return reinterpret_cast<const std::uint8_t*>(text.data());
 }
 
-int replace_with(const fs::path& path, const std::string& bytes, FileIdentity* written = nullptr)
+ReplaceResult replace_with(const fs::path& path, const std::string& bytes, FileIdentity* written = nullptr)
 {
     FileReplacement replacement;
-    const int begun = replacement.begin(path.string());
-    if (begun != REPLACE_DONE)
+    const ReplaceResult begun = replacement.begin(path.string());
+    if (begun != ReplaceResult::done)
         return begun;
     if (!replacement.write(bytes_of(bytes), bytes.size()))
-        return REPLACE_FAILED;
+        return ReplaceResult::failed;
     return replacement.commit(written);
 }
 
@@ -70,7 +70,7 @@ TEST(FileReplacement, ReplacesTheFileKeepsItHiddenAndLeavesNoTemporary)
     // Bytes that a text-mode descriptor would change: CR LF, and the DOS end of file.
     const std::string image = "new\r\n\x1a\n\0end"s;
     FileIdentity written;
-    ASSERT_EQ(replace_with(path, image, &written), REPLACE_DONE);
+    ASSERT_EQ(replace_with(path, image, &written), ReplaceResult::done);
     EXPECT_EQ(read_file(path), image);
     EXPECT_EQ(names_in(folder.path()), std::vector<std::string> { "XTRATEXT.DAT" });
     EXPECT_NE(attributes_of(path) & FILE_ATTRIBUTE_HIDDEN, 0u);
@@ -88,7 +88,7 @@ TEST(FileReplacement, RemovesALeftoverButNotATemporaryThatIsHeld)
     write_file(folder / "XTRATEXT.DAT.tmp", "half"s);
     {
         FileReplacement under_way;
-        ASSERT_EQ(under_way.begin(path.string()), REPLACE_DONE);
+        ASSERT_EQ(under_way.begin(path.string()), ReplaceResult::done);
         // Held so that no other program writes into it.
         const HANDLE writer = ::CreateFileW((folder / "XTRATEXT.DAT.tmp").c_str(), GENERIC_WRITE,
             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -96,13 +96,13 @@ TEST(FileReplacement, RemovesALeftoverButNotATemporaryThatIsHeld)
         EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
         if (writer != INVALID_HANDLE_VALUE)
             ::CloseHandle(writer);
-        EXPECT_EQ(replace_with(path, "second"), REPLACE_BUSY);
+        EXPECT_EQ(replace_with(path, "second"), ReplaceResult::busy);
         EXPECT_EQ(read_file(path), "old");
     }
     // Going without a commit removes the temporary file and changes nothing.
     EXPECT_EQ(names_in(folder.path()), std::vector<std::string> { "XTRATEXT.DAT" });
     EXPECT_EQ(read_file(path), "old");
-    ASSERT_EQ(replace_with(path, "new"), REPLACE_DONE);
+    ASSERT_EQ(replace_with(path, "new"), ReplaceResult::done);
     EXPECT_EQ(read_file(path), "new");
 }
 
@@ -112,7 +112,7 @@ TEST(FileReplacement, RefusesAReadOnlyFileAndTouchesNothing)
     const fs::path path = folder / "XTRATEXT.DAT";
     write_file(path, "kept"s);
     ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(replace_with(path, "new"), REPLACE_READ_ONLY);
+    EXPECT_EQ(replace_with(path, "new"), ReplaceResult::read_only);
     EXPECT_EQ(read_file(path), "kept");
     EXPECT_EQ(names_in(folder.path()), std::vector<std::string> { "XTRATEXT.DAT" });
     // So that the scratch folder can be removed.
@@ -127,9 +127,9 @@ TEST(FileReplacement, AFailureLeavesTheOldFileWholeAndNoTemporary)
 
     // Nowhere to write the new file.
     FileReplacement nowhere;
-    EXPECT_EQ(nowhere.begin((folder / "missing" / "XTRATEXT.DAT").string()), REPLACE_FAILED);
+    EXPECT_EQ(nowhere.begin((folder / "missing" / "XTRATEXT.DAT").string()), ReplaceResult::failed);
     EXPECT_FALSE(nowhere.write(bytes_of("new"s), 3));
-    EXPECT_EQ(nowhere.commit(), REPLACE_FAILED);
+    EXPECT_EQ(nowhere.commit(), ReplaceResult::failed);
 
     // Another program has the file open and lets nobody remove it: the move fails.
     {
@@ -137,9 +137,9 @@ TEST(FileReplacement, AFailureLeavesTheOldFileWholeAndNoTemporary)
             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
         FileReplacement replacement;
-        ASSERT_EQ(replacement.begin(path.string()), REPLACE_DONE);
+        ASSERT_EQ(replacement.begin(path.string()), ReplaceResult::done);
         ASSERT_TRUE(replacement.write(bytes_of("new"s), 3));
-        EXPECT_EQ(replacement.commit(), REPLACE_FAILED);
+        EXPECT_EQ(replacement.commit(), ReplaceResult::failed);
         // Said as such, not as a file that cannot be written.
         EXPECT_EQ(replacement.failure().fault, FileFault::in_use)
             << failure_text(replacement.failure());
@@ -165,13 +165,13 @@ TEST(FileReplacement, CommitNewNeverReplacesAFile)
     ScratchDirectory folder;
     write_file(folder / "XTRATEXT.SAV", "mine"s);
     FileReplacement replacement;
-    ASSERT_EQ(replacement.begin((folder / "XTRATEXT.SAV").string()), REPLACE_DONE);
+    ASSERT_EQ(replacement.begin((folder / "XTRATEXT.SAV").string()), ReplaceResult::done);
     ASSERT_TRUE(replacement.write(bytes_of("new"s), 3));
-    EXPECT_EQ(replacement.commit_new(), REPLACE_EXISTS);
+    EXPECT_EQ(replacement.commit_new(), ReplaceResult::exists);
     EXPECT_EQ(read_file(folder / "XTRATEXT.SAV"), "mine");
     replacement.retarget((folder / "XTRATEXT.SA1").string());
     EXPECT_EQ(replacement.target(), (folder / "XTRATEXT.SA1").string());
-    ASSERT_EQ(replacement.commit_new(), REPLACE_DONE);
+    ASSERT_EQ(replacement.commit_new(), ReplaceResult::done);
     EXPECT_EQ(read_file(folder / "XTRATEXT.SA1"), "new");
     EXPECT_EQ(
         names_in(folder.path()), (std::vector<std::string> { "XTRATEXT.SA1", "XTRATEXT.SAV" }));
@@ -185,11 +185,11 @@ TEST(KeepBackup, CopiesTheFileButNeverOverAnOlderBackup)
     FileFailure failure;
     EXPECT_EQ(keep_backup(
                   (folder / "XTRATEXT.DAT").string(), (folder / "XTRATEXT.BAK").string(), &failure),
-        BACKUP_TAKEN);
+        BackupResult::taken);
     EXPECT_EQ(failure.fault, FileFault::taken);
     EXPECT_EQ(read_file(folder / "XTRATEXT.BAK"), "older");
     ASSERT_EQ(keep_backup((folder / "XTRATEXT.DAT").string(), (folder / "XTRATEXT.BK1").string()),
-        BACKUP_KEPT);
+        BackupResult::kept);
     EXPECT_EQ(read_file(folder / "XTRATEXT.BK1"), "damaged\x01"s);
     EXPECT_EQ(read_file(folder / "XTRATEXT.DAT"), "damaged\x01"s);
 }
@@ -203,7 +203,7 @@ TEST(FileReplacement, NamesAReadOnlyTemporaryFileAndLeavesItAlone)
     write_file(temporary, "someone's"s);
     ASSERT_TRUE(::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_READONLY));
     FileReplacement replacement;
-    EXPECT_EQ(replacement.begin(path.string()), REPLACE_FAILED);
+    EXPECT_EQ(replacement.begin(path.string()), ReplaceResult::failed);
     EXPECT_EQ(replacement.failure().obstacle, temporary.string());
     EXPECT_EQ(replacement.failure().error, ERROR_FILE_READ_ONLY);
     EXPECT_EQ(read_file(temporary), "someone's");
@@ -234,7 +234,7 @@ TEST(FileIdentity, NoticesAFileChangedReplacedCreatedOrRemoved)
     EXPECT_EQ(rewritten.inode, longer.inode);
 
     // Another file of the same bytes under the name.
-    ASSERT_EQ(replace_with(path, "LONGER"), REPLACE_DONE);
+    ASSERT_EQ(replace_with(path, "LONGER"), ReplaceResult::done);
     EXPECT_FALSE(same_identity(rewritten, identify_file(path.string())));
 
     FileHandle file;
