@@ -401,9 +401,8 @@ ReportResult report_every_star(
     TableWriter report(format, STAR_COLUMNS, star_layout(), report_output);
     if (format == ReportFormat::html) {
         std::vector<std::int16_t> games;
-        for (std::int16_t game = 1; game <= games_in_size(size) && games.size() < CHARTED_GAMES;
-             ++game)
-            games.push_back(game);
+        for (int game = 1; game <= games_in_size(size); ++game)
+            games.push_back(static_cast<std::int16_t>(game));
         if (start_stars_page(file, descriptor, games, report) != ReportResult::done)
             return ReportResult::failed;
     }
