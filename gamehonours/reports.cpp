@@ -377,7 +377,8 @@ ReportResult report_games(const std::string& file, ReportFormat format)
     TableWriter report(format, LIST_COLUMNS,
         rows.empty() ? heading_layout(LIST_COLUMNS) : fitted_layout(LIST_COLUMNS, rows),
         report_output);
-    report.set_page(html_page_start("Games", {}), html_page_end());
+    if (format == ReportFormat::html)
+        report.set_page(html_page_start("Games", {}), html_page_end());
     report.put_heading();
     report.put_rows(rows);
     return finish_report(report);

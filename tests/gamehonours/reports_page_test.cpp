@@ -75,9 +75,9 @@ protected:
     {
         return run_program("/usr/bin/timeout", folder.path(), "",
             { "--kill-after=5", "50", "chromium", "--headless", "--no-sandbox", "--disable-gpu",
-                "--no-first-run", "--user-data-dir=" + (folder / "profile").string(),
-                "--window-size=360,640", "--hide-scrollbars", what,
-                "file://" + (folder / page).string() });
+                "--disable-dev-shm-usage", "--no-first-run",
+                "--user-data-dir=" + (folder / "profile").string(), "--window-size=360,640",
+                "--hide-scrollbars", what, "file://" + (folder / page).string() });
     }
 };
 
