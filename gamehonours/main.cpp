@@ -30,14 +30,14 @@ constexpr OptionSpec OPTIONS[] = {
     { "ratings", 0, OptionArgument::required, "FILE",
         "print every rated player of GAME: his figures and his rating", RATINGS_OPTION },
     { "format", 0, OptionArgument::required, "FORMAT",
-        "text (aligned columns, the default), csv or json", FORMAT_OPTION },
+        "text (aligned columns, the default), csv, json or html (a web page)", FORMAT_OPTION },
 };
 
 constexpr ProgramOptions PROGRAM = {
     "gamehonours",
     "[--check | /CHECK]\n"
     "   or: gamehonours --list FILE | --stars FILE [GAME...] | --ratings FILE GAME\n"
-    "                   [--format text|csv|json]",
+    "                   [--format text|csv|json|html]",
     "Rates the players of a saved game and names its three stars. Without --list, --stars or\n"
     "--ratings it runs the dialogue.",
     OPTIONS,
@@ -77,7 +77,7 @@ int run_report(const CommandLine& command_line)
     if (option_given(command_line, FORMAT_OPTION, &format_name)
         && !parse_report_format(format_name, format))
         return usage_error(
-            std::string("unknown format \"") + format_name + "\": give text, csv or json");
+            std::string("unknown format \"") + format_name + "\": give text, csv, json or html");
     std::vector<std::string> games;
     for (const std::string& operand : command_line.operands) {
         int number = 0;

@@ -9,6 +9,7 @@
 #include "dialogue.h"
 #include "files.h"
 #include "game_file.h"
+#include "html_page.h"
 #include "players.h"
 #include "record_reader.h"
 #include "star_rating.h"
@@ -138,12 +139,17 @@ TextLayout star_layout()
     return layout;
 }
 
-// The stars of one game, first star first; a place that nobody took is left out.
-std::string stars_output(const TableWriter& report, int game, const std::uint8_t* record)
+Stars game_stars(const std::uint8_t* record)
 {
     GamePlayers players = read_players(record, false);
     rate_players(players);
-    const Stars stars = select_stars(players);
+    return select_stars(players);
+}
+
+// The stars of one game, first star first; a place that nobody took is left out.
+std::string stars_output(const TableWriter& report, int game, const std::uint8_t* record)
+{
+    const Stars stars = game_stars(record);
     std::string output;
     for (std::size_t place = 0; place < stars.size(); ++place) {
         if (!stars[place].taken)
@@ -179,6 +185,45 @@ GameFileResult rate_every_game(
         [&](std::string&& text) { report.put(std::move(text)); }, error);
 }
 
+// A page's chart of stars shows those of this many games at most.
+constexpr std::size_t CHARTED_GAMES = 20;
+
+// A bar for each star taken, labelled with the place, and the game when `game` is above 0.
+void add_star_bars(BarChart& chart, int game, const Stars& stars)
+{
+    for (std::size_t place = 0; place < stars.size(); ++place) {
+        if (!stars[place].taken)
+            continue;
+        const StarText shown = star_text(stars[place]);
+        const std::string star = std::to_string(place + 1);
+        const std::string label
+            = game > 0 ? "Game " + std::to_string(game) + ", star " + star : "Star " + star;
+        chart.bars.push_back(
+            { label + ": " + shown.name + " (" + shown.team + ")", stars[place].rating });
+    }
+}
+
+// The stars page: a chart of the stars of the first CHARTED_GAMES games, read here, before the
+// tables, from the file already open.
+ReportResult start_stars_page(const std::string& file, int descriptor,
+    const std::vector<std::int16_t>& games, TableWriter& report)
+{
+    BarChart chart { games.size() > CHARTED_GAMES
+            ? "The stars of the first " + std::to_string(CHARTED_GAMES)
+                + " games listed, and their ratings"
+            : "The stars of the games listed, and their ratings",
+        {} };
+    SavedGameRecord record;
+    for (std::size_t i = 0; i < games.size() && i < CHARTED_GAMES; ++i) {
+        SystemError error = FILE_ENDED_EARLY;
+        if (read_game_at(descriptor, games[i], record, &error) != GameFileResult::ok)
+            return read_failure(file, error);
+        add_star_bars(chart, games[i], game_stars(record.bytes.data()));
+    }
+    report.set_page(html_page_start("Three stars", { chart }), html_page_end());
+    return ReportResult::done;
+}
+
 ReportResult report_named_stars(
     const std::string& file, const std::vector<std::string>& games, TableWriter& report)
 {
@@ -187,6 +232,9 @@ ReportResult report_named_stars(
         return ReportResult::failed;
     std::vector<std::int16_t> numbers;
     if (check_games(file, games, games_in_size(opened.size), numbers) != ReportResult::done)
+        return ReportResult::failed;
+    if (report.format() == ReportFormat::html
+        && start_stars_page(file, opened.handle.get(), numbers, report) != ReportResult::done)
         return ReportResult::failed;
     report.put_heading();
     SavedGameRecord record;
@@ -257,7 +305,7 @@ void emit_rating_tables(
     for (const std::vector<Row>* rows : { &goalies, &skaters }) {
         if (rows->empty())
             continue;
-        if (!first)
+        if (!first && report.format() == ReportFormat::text)
             report.put("\n");
         first = false;
         report.set_layout(fitted_layout(RATING_COLUMNS, *rows));
@@ -329,6 +377,8 @@ ReportResult report_games(const std::string& file, ReportFormat format)
     TableWriter report(format, LIST_COLUMNS,
         rows.empty() ? heading_layout(LIST_COLUMNS) : fitted_layout(LIST_COLUMNS, rows),
         report_output);
+    if (format == ReportFormat::html)
+        report.set_page(html_page_start("Games", {}), html_page_end());
     report.put_heading();
     report.put_rows(rows);
     return finish_report(report);
@@ -350,6 +400,13 @@ ReportResult report_every_star(
     const std::string& file, int descriptor, std::uint64_t size, ReportFormat format)
 {
     TableWriter report(format, STAR_COLUMNS, star_layout(), report_output);
+    if (format == ReportFormat::html) {
+        std::vector<std::int16_t> games;
+        for (int game = 1; game <= games_in_size(size); ++game)
+            games.push_back(static_cast<std::int16_t>(game));
+        if (start_stars_page(file, descriptor, games, report) != ReportResult::done)
+            return ReportResult::failed;
+    }
     report.put_heading();
     SystemError error = FILE_ENDED_EARLY;
     if (rate_every_game(descriptor, size, games_in_size(size), report, error) != GameFileResult::ok)
@@ -382,7 +439,14 @@ ReportResult report_ratings(const std::string& file, const std::string& game, Re
             rating_row("skater", i + 1, players.skaters[i], SKATER_LABELS, skater_stat::PPG));
     }
     TableWriter report(format, RATING_COLUMNS, {}, report_output);
-    if (format == ReportFormat::text) {
+    if (format == ReportFormat::html) {
+        BarChart chart { "The game's stars and their ratings", {} };
+        add_star_bars(chart, 0, select_stars(players));
+        report.set_page(
+            html_page_start("Ratings of game " + std::to_string(numbers.front()), { chart }),
+            html_page_end());
+    }
+    if (format == ReportFormat::text || format == ReportFormat::html) {
         emit_rating_tables(report, goalies, skaters);
     } else {
         report.put_heading();

@@ -1,6 +1,6 @@
 // The runs of gamehonours for scripts and league sites: the games of a saved-game file, their
-// stars and the ratings of one game, written on standard output as aligned text, CSV or JSON. They
-// read no key and draw no screen.
+// stars and the ratings of one game, written on standard output as aligned text, CSV, JSON or a
+// page of HTML. They read no key and draw no screen.
 #pragma once
 
 #include "game_path.h"
@@ -14,7 +14,7 @@
 
 using ReportFormat = TableFormat;
 
-// "text", "csv" or "json"; false for any other name.
+// "text", "csv", "json" or "html"; false for any other name.
 bool parse_report_format(std::string_view name, ReportFormat& format);
 
 // A saved-game file named on the command line as a game path: what stands before its last "/" or
@@ -42,8 +42,10 @@ enum class [[nodiscard]] ReportResult {
 
 // Each report returns done, or failed when the file cannot be opened or read, holds no
 // such game, or the output cannot be written.
-// Text and CSV written before a failure end with a whole line; JSON is written only once all of it
-// is ready. A file that holds no whole number of games gets its partial_game_warning first.
+// Text and CSV written before a failure end with a whole line, HTML with a whole row of an
+// unfinished page; JSON is written only once all of it is ready. An HTML page of stars charts
+// those of its first 20 games, a page of ratings the game's stars. A file that holds no whole
+// number of games gets its partial_game_warning first.
 
 // Every game: its number, the visitors, the home team and the description.
 ReportResult report_games(const std::string& file, ReportFormat format);

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -150,7 +152,7 @@ TEST_F(Reports, ListsEveryGameInEachFormat)
 
 TEST_F(Reports, WritesNoControlByteAndOnlyWholeUtf8)
 {
-    for (const char* format : { "text", "csv", "json" }) {
+    for (const char* format : { "text", "csv", "json", "html" }) {
         for (const std::vector<std::string>& report :
             { std::vector<std::string> { "--list", "GAMEFILE.DAT" }, { "--stars", "GAMEFILE.DAT" },
                 { "--ratings", "GAMEFILE.DAT", "1" } }) {
@@ -304,6 +306,50 @@ TEST_F(Reports, RatesEveryGameOfALongFileAsItRatesEachGameNamed)
     EXPECT_EQ(every.screen, named.screen);
 }
 
+// The rows of an HTML page's tables, each a row of its cells' texts, the references read back.
+Table html_rows(const std::string& page)
+{
+    static const std::regex ROW("<tr>(.*?)</tr>");
+    static const std::regex CELL("<t[hd][^>]*>([^<]*)</t[hd]>");
+    Table rows;
+    for (std::sregex_iterator row(page.begin(), page.end(), ROW), end; row != end; ++row) {
+        const std::string cells = (*row)[1];
+        rows.emplace_back();
+        for (std::sregex_iterator cell(cells.begin(), cells.end(), CELL); cell != end; ++cell) {
+            std::string text = (*cell)[1];
+            for (const auto& [reference, character] : { std::pair { "&lt;", "<" }, { "&gt;", ">" },
+                     { "&quot;", "\"" }, { "&#39;", "'" }, { "&amp;", "&" } })
+                text = std::regex_replace(text, std::regex(reference), character);
+            rows.back().push_back(text);
+        }
+    }
+    return rows;
+}
+
+TEST_F(Reports, PutsTheStarsOnAPageWithTheCsvsValuesAndChartsThoseOfTwentyGames)
+{
+    std::vector<Bytes> records(21, rated_game());
+    put_text(records[20], slot_at(3) + NAME_1_AT, "S.<b>&\"'</b>");
+    write_file(folder / "SEASON.DAT", file_of(records));
+    const ProgramRun page = run({ "--stars", "SEASON.DAT", "--format", "html" });
+    EXPECT_EQ(page.exit_status, 0);
+    const ProgramRun csv = run({ "--stars", "SEASON.DAT", "--format", "csv" });
+    Table table = parse_csv(csv.screen);
+    ASSERT_EQ(table.size(), 1 + 3 * 21u);
+    for (std::string& heading : table.front())
+        std::transform(heading.begin(), heading.end(), heading.begin(), ::toupper);
+    EXPECT_EQ(html_rows(page.screen), table);
+    EXPECT_EQ(table[table.size() - 3][2], "<b>&\"'</b>, Sam");
+    EXPECT_EQ(std::count(page.screen.begin(), page.screen.end(), '<'),
+        std::count(page.screen.begin(), page.screen.end(), '>'));
+    std::ptrdiff_t bars = 0;
+    for (std::size_t at = page.screen.find("<rect "); at != std::string::npos;
+         at = page.screen.find("<rect ", at + 1))
+        ++bars;
+    EXPECT_EQ(bars, 3 * 20);
+    EXPECT_NE(page.screen.find("The stars of the first 20 games listed"), std::string::npos);
+}
+
 TEST_F(Reports, FindsTheFileByTheDialoguesPathRules)
 {
     std::filesystem::create_directories(folder / "league" / "Season1");
@@ -397,6 +443,8 @@ TEST_F(Reports, RefusesWhatItCannotDoWithAMessageAndItsStatus)
         { { "--stars", "season" }, 1 },
         { { "--stars", "GAMEFILE.DAT", "0" }, 1 },
         { { "--stars", "GAMEFILE.DAT", "1", "3" }, 1 },
+        { { "--stars", "GAMEFILE.DAT", "3", "--format", "html" }, 1 },
+        { { "--ratings", "GAMEFILE.DAT", "3", "--format", "html" }, 1 },
         { { "--ratings", "GAMEFILE.DAT", "99999999" }, 1 },
         { { "--stars", "GAMEFILE.DAT", "x1" }, 64 },
         { { "--ratings", "GAMEFILE.DAT", "1.5" }, 64 },
