@@ -246,6 +246,8 @@ LoadResult ExtraTextStore::load()
     const FileOpen opened = open_regular_stream(file_path(), FileAccess::read, file, &failed);
     if (opened == FileOpen::missing)
         return LoadResult::cannot_open;
+    if (opened == FileOpen::interrupted)
+        return LoadResult::interrupted;
     if (opened == FileOpen::refused) {
         file_unreadable = true;
         return LoadResult::unreadable;
@@ -359,6 +361,8 @@ SaveResult ExtraTextStore::keep_damaged_file(const FileIdentity& now)
         const int kept = keep_backup(file_path(), backup_path, &failed);
         if (kept == BACKUP_TAKEN)
             continue;
+        if (kept == BACKUP_INTERRUPTED)
+            return SaveResult::interrupted;
         if (kept != BACKUP_KEPT)
             return SaveResult::no_backup;
         kept_file = now;
