@@ -308,13 +308,13 @@ TEST(CreateNewFile, MakesOnlyANewFileAndRemovesOnlyItsOwn)
     const fs::path path = folder / "TEAMV3.DAT";
     write_file(folder / "TEAM.DAT", "teams"s);
     FileHandle taken;
-    EXPECT_FALSE(create_new_file((folder / "TEAM.DAT").string(), taken));
+    EXPECT_EQ(create_new_file((folder / "TEAM.DAT").string(), taken), FileOpen::refused);
     EXPECT_FALSE(taken);
     for (const char* device : { "NUL", "\\\\?\\NUL" })
-        EXPECT_FALSE(create_new_file(device, taken)) << device;
+        EXPECT_EQ(create_new_file(device, taken), FileOpen::refused) << device;
 
     FileHandle made;
-    ASSERT_TRUE(create_new_file(path.string(), made));
+    ASSERT_EQ(create_new_file(path.string(), made), FileOpen::opened);
     EXPECT_TRUE(path_exists(path.string()));
     ASSERT_TRUE(write_all(made.get(), bytes_of("\r\n"s), 2));
     EXPECT_EQ(file_size(made.get()), 2);
@@ -432,19 +432,18 @@ TEST(OpenNamedStream, OpensFilesByTheirUtf8NameAndNoDevice)
     const fs::path omega = folder.path() / fs::path(u8"\u03A9mega.txt");
     write_file(folder / "Omega.txt", "keep"s);
     const std::string name = utf8_name(omega);
-    StreamHandle written = open_named_stream(name, "wb");
-    ASSERT_TRUE(written);
+    StreamHandle written;
+    ASSERT_EQ(open_named_stream(name, "wb", written), FileOpen::opened);
     ASSERT_EQ(std::fputs("first\r\n", written.get()), 0);
     written.reset();
     // Opened again to write, the file is emptied.
-    written = open_named_stream(name, "wb");
-    ASSERT_TRUE(written);
+    ASSERT_EQ(open_named_stream(name, "wb", written), FileOpen::opened);
     std::fputs("new\n", written.get());
     written.reset();
     EXPECT_EQ(read_file(omega), "new\n");
     EXPECT_EQ(read_file(folder / "Omega.txt"), "keep");
-    const StreamHandle read = open_named_stream(name, "rb");
-    ASSERT_TRUE(read);
+    StreamHandle read;
+    ASSERT_EQ(open_named_stream(name, "rb", read), FileOpen::opened);
     char got[8] = {};
     EXPECT_EQ(std::fread(got, 1, sizeof got, read.get()), 4u);
 
@@ -456,8 +455,12 @@ TEST(OpenNamedStream, OpensFilesByTheirUtf8NameAndNoDevice)
     for (const std::string& refused :
         { (folder / "folder").string(), "NUL"s, "nul.txt"s, (folder / "CON").string(), "COM1"s,
             "\\\\?\\NUL"s, "\\\\.\\pipe\\open_named_stream_test"s })
-        for (const char* mode : { "rb", "wb" })
-            EXPECT_FALSE(open_named_stream(refused, mode)) << refused << " " << mode;
+        for (const char* mode : { "rb", "wb" }) {
+            StreamHandle none;
+            EXPECT_EQ(open_named_stream(refused, mode, none), FileOpen::refused)
+                << refused << " " << mode;
+            EXPECT_FALSE(none);
+        }
     ::CloseHandle(pipe);
     EXPECT_EQ(names_in(folder.path()), before);
 }
