@@ -2,12 +2,13 @@
 // and a keyboard read key by key or line by line. Rows and columns count from 1.
 //
 // A program's main calls start_console first and returns what end_console gives (or, when the
-// terminal cannot be used, start_console's status). On a terminal
-// (standard input and output both terminals) the screen is drawn full-screen; otherwise the console
-// runs in stream mode: every byte of standard input is a key and nothing is drawn while the program
-// runs. When a signal asks the program to end, or no key can ever come (the input ran out, the
-// terminal went away), key reads return STOP_KEY and every flow returns to main. At every end the
-// last screen is written to standard output as UTF-8 text.
+// terminal cannot be used, start_console's status). On a terminal (standard input and output both
+// terminals) the screen is drawn full-screen; otherwise the console runs in stream mode: every
+// byte of standard input is a key and nothing is drawn while the program runs. When a signal asks
+// the program to end, or no key can ever come (the input ran out, the terminal went away), key
+// reads return STOP_KEY and every flow returns to main; a file operation that the signal
+// interrupts says so, and its flow stops the console (stop_for_signal) and returns as well. At
+// every end the last screen is written to standard output as UTF-8 text.
 #pragma once
 
 #include "ascii_case.h"

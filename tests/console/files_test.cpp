@@ -1,9 +1,11 @@
 #include "files.h"
+#include "platform.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -75,6 +77,50 @@ TEST(OpenRegularFile, OpensOnlyRegularFilesAndLinksToThem)
                 << c.name;
             EXPECT_EQ(failure_text(failure), c.want_why) << c.name;
         }
+}
+
+namespace {
+
+// A request to end that the stop handlers noted, for as long as the object lives.
+class PendingStop {
+public:
+    PendingStop()
+    {
+        install_stop_handlers(noted, false);
+        noted = SIGTERM;
+    }
+    ~PendingStop() { noted = 0; }
+    PendingStop(const PendingStop&) = delete;
+    PendingStop& operator=(const PendingStop&) = delete;
+
+private:
+    static inline volatile std::sig_atomic_t noted = 0;
+};
+
+}
+
+TEST(FileLayer, ACallThatFailsOnceARequestToEndCameIsInterrupted)
+{
+    ScratchDirectory folder;
+    write_file(folder / "file", "x"s);
+    const std::string file = (folder / "file").string();
+    const std::string missing = (folder / "missing").string();
+    const PendingStop stop;
+    FileHandle handle;
+    StreamHandle stream;
+    std::uint8_t byte = 0;
+    EXPECT_EQ(open_regular_file(missing, FileAccess::read, handle), FileOpen::interrupted);
+    EXPECT_EQ(open_regular_stream(missing, FileAccess::read, stream), FileOpen::interrupted);
+    EXPECT_EQ(open_named_stream(missing, "rb", stream), FileOpen::interrupted);
+    EXPECT_EQ(create_new_file(file, handle), FileOpen::interrupted);
+    EXPECT_EQ(read_up_to(-1, &byte, 1), READ_INTERRUPTED);
+    // Not kept as a second link, as a file that cannot be read would be.
+    EXPECT_EQ(keep_backup(missing, (folder / "backup").string()), BACKUP_INTERRUPTED);
+    EXPECT_FALSE(path_exists((folder / "backup").string()));
+    // What succeeds is done: the caller takes the stop at its next key read.
+    ASSERT_EQ(open_regular_file(file, FileAccess::read, handle), FileOpen::opened);
+    EXPECT_EQ(read_up_to(handle.get(), &byte, 1), 1);
+    EXPECT_EQ(byte, 'x');
 }
 
 TEST(FileReplacement, ReplacesTheTargetOfALinkAndKeepsTheLink)
