@@ -17,7 +17,10 @@ namespace {
 // that cannot be opened, and is never waited on.
 GameFileResult open_game_file(const std::string& path, FileHandle& file, std::uint64_t& size)
 {
-    if (open_regular_file(path, FileAccess::read, file) != FileOpen::opened)
+    const FileOpen opened = open_regular_file(path, FileAccess::read, file);
+    if (opened == FileOpen::interrupted)
+        return GameFileResult::interrupted;
+    if (opened != FileOpen::opened)
         return GameFileResult::open_failed;
     const long long bytes = file_size(file.get());
     if (bytes < 0) {

@@ -114,11 +114,12 @@ int run_gamehonours(int argc, char** argv)
         return command_line_exit_status(parsed);
     // The reports are for scripts: they start no console and leave no last screen.
     if (report_asked(command_line))
-        return run_report(command_line);
+        return exit_status_after(run_report(command_line));
     // The DOS switch is read from the arguments that are no options, as DOS read its command line.
     const bool check_mode = option_given(command_line, CHECK_OPTION)
         || check_switch_given(operand_text(command_line));
-    start_console("gamehonours");
+    if (const int refused = start_console("gamehonours"); refused != 0)
+        return refused;
     return end_console(run_three_stars(check_mode));
 }
 

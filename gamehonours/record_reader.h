@@ -15,6 +15,7 @@ enum class [[nodiscard]] GameFileResult {
     ok = 0,
     open_failed = 1, // missing, not readable, or no regular file
     read_failed = 2, // opened, but a read went wrong
+    interrupted = 3, // a request to end the program came while the file was opened
 };
 
 // Why a read of an open file failed: the system's error, or this when the file ended before the

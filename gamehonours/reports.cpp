@@ -71,7 +71,11 @@ ReportResult open_report_file(const std::string& file, ReportFile& opened)
 {
     const std::string path = file_system_path(command_line_game_path(file));
     FileFailure failure;
-    if (open_regular_file(path, FileAccess::read, opened.handle, &failure) != FileOpen::opened)
+    const FileOpen result = open_regular_file(path, FileAccess::read, opened.handle, &failure);
+    // A request to end is no failure of the file: main gives its status.
+    if (result == FileOpen::interrupted)
+        return ReportResult::failed;
+    if (result != FileOpen::opened)
         return file_failure(file, failure_text(failure));
     const long long size = file_size(opened.handle.get());
     if (size < 0)

@@ -246,6 +246,8 @@ LoadResult ExtraTextStore::load()
     const FileOpen opened = open_regular_stream(file_path(), FileAccess::read, file, &failed);
     if (opened == FileOpen::missing)
         return LoadResult::cannot_open;
+    if (opened == FileOpen::interrupted)
+        return LoadResult::interrupted;
     if (opened == FileOpen::refused) {
         file_unreadable = true;
         return LoadResult::unreadable;
@@ -359,6 +361,8 @@ SaveResult ExtraTextStore::keep_damaged_file(const FileIdentity& now)
         const BackupResult kept = keep_backup(file_path(), backup_path, &failed);
         if (kept == BackupResult::taken)
             continue;
+        if (kept == BackupResult::interrupted)
+            return SaveResult::interrupted;
         if (kept != BackupResult::kept)
             return SaveResult::no_backup;
         kept_file = now;

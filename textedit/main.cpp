@@ -45,11 +45,13 @@ int run_textedit(int argc, char** argv)
     ExtraTextStore store("XTRATEXT.DAT");
     TextDictionaries dictionaries;
     const char* file = nullptr;
+    // A request to end that interrupts a file operation of an option's run gives its status.
     if (option_given(command_line, EXPORT_OPTION, &file))
-        return export_texts(store, dictionaries, file);
+        return exit_status_after(export_texts(store, dictionaries, file));
     if (option_given(command_line, IMPORT_OPTION, &file))
-        return import_texts(store, dictionaries, file);
-    start_console("textedit");
+        return exit_status_after(import_texts(store, dictionaries, file));
+    if (const int refused = start_console("textedit"); refused != 0)
+        return refused;
     return end_console(run_editor(store, dictionaries));
 }
 

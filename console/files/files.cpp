@@ -3,21 +3,28 @@
 #include "files.h"
 #include "files_system.h"
 
+#include "platform.h"
+
 #include <vector>
 
 namespace {
 
-bool read_whole(const std::string& path, std::vector<std::uint8_t>& bytes)
+enum class WholeRead { read, failed, interrupted };
+
+WholeRead read_whole(const std::string& path, std::vector<std::uint8_t>& bytes)
 {
     FileHandle file;
-    if (open_regular_file(path, FileAccess::read, file) != FileOpen::opened)
-        return false;
+    const FileOpen opened = open_regular_file(path, FileAccess::read, file);
+    if (opened != FileOpen::opened)
+        return opened == FileOpen::interrupted ? WholeRead::interrupted : WholeRead::failed;
     const long long size = file_size(file.get());
     if (size < 0)
-        return false;
+        return WholeRead::failed;
     bytes.resize(static_cast<std::size_t>(size));
-    return read_up_to(file.get(), bytes.data(), bytes.size())
-        == static_cast<long long>(bytes.size());
+    const long long got = read_up_to(file.get(), bytes.data(), bytes.size());
+    if (got == READ_INTERRUPTED)
+        return WholeRead::interrupted;
+    return got == static_cast<long long>(bytes.size()) ? WholeRead::read : WholeRead::failed;
 }
 
 }
@@ -66,6 +73,11 @@ std::string failure_text(const FileFailure& failure)
     if (failure.obstacle.empty())
         return reason;
     return failure.obstacle + " is in the way: " + reason;
+}
+
+FileOpen unless_interrupted(FileOpen result)
+{
+    return pending_stop_signal() != 0 ? FileOpen::interrupted : result;
 }
 
 FileFailure last_call_failure() { return { FileFault::system, last_system_error(), {} }; }
@@ -185,10 +197,12 @@ BackupResult keep_backup(
         return BackupResult::taken;
     }
     std::vector<std::uint8_t> bytes;
-    if (!read_whole(path, bytes)) {
-        // What cannot be read now is kept as it stands: the same file under a second name.
+    const WholeRead read = read_whole(path, bytes);
+    if (read == WholeRead::interrupted)
+        return BackupResult::interrupted;
+    // What cannot be read now is kept as it stands: the same file under a second name.
+    if (read == WholeRead::failed)
         return link_backup(resolve_links(path), backup_path, why);
-    }
     FileReplacement backup;
     if (backup.begin(backup_path) != ReplaceResult::done
         || !backup.write(bytes.data(), bytes.size())) {

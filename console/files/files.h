@@ -47,6 +47,7 @@ enum class FileOpen {
     opened,
     missing, // no file of that name (or a link to nothing)
     refused, // it is there, but could not be opened or is no regular file
+    interrupted, // a request to end the program came while it was tried: the caller stops
 };
 
 enum class FileAccess { read, read_write };
@@ -75,9 +76,8 @@ std::string failure_text(const FileFailure& failure);
 FileFailure last_call_failure();
 
 // Opens an existing regular file, or a symlink to one, without blocking: a FIFO, a device or a
-// folder is refused and never waited on. When a signal that ends the program came during the
-// attempt, the program ends with 128 + its number instead of taking it for a failed open. Unless
-// it opens, `failure` (when given) gets why.
+// folder is refused and never waited on. An attempt that fails once a signal has asked the program
+// to end is the signal's: FileOpen::interrupted. Unless it opens, `failure` (when given) gets why.
 FileOpen open_regular_file(
     const std::string& path, FileAccess access, FileHandle& file, FileFailure* failure = nullptr);
 // The same as a stdio stream in binary mode.
@@ -89,15 +89,22 @@ FileOpen open_regular_stream(const std::string& path, FileAccess access, StreamH
 // system. On Windows only a file on a disk is opened: a device (every folder has "NUL", "COM1",
 // "nul.txt", and "\\.\" begins the names of pipes and the like) is refused unopened, since there
 // a name that looks like a file's may be one. Elsewhere a device or a FIFO is named as such
-// ("/dev/stdin", a shell's "<(...)") and is opened as std::fopen opens it. An empty handle when
-// it is not opened, with last_system_error telling why.
-StreamHandle open_named_stream(const std::string& path, const char* mode);
+// ("/dev/stdin", a shell's "<(...)") and is opened as std::fopen opens it, waiting as it waits.
+// FileOpen::opened, FileOpen::interrupted, or FileOpen::refused with last_system_error telling
+// why (a missing file too).
+[[nodiscard]] FileOpen open_named_stream(
+    const std::string& path, const char* mode, StreamHandle& stream);
 
 // Creates a new regular file that must not exist yet (a link counts as existing), for reading and
-// writing, with the permissions that the umask leaves of 0666.
-bool create_new_file(const std::string& path, FileHandle& file);
+// writing, with the permissions that the umask leaves of 0666: FileOpen::opened, FileOpen::refused
+// (last_system_error tells why) or FileOpen::interrupted.
+[[nodiscard]] FileOpen create_new_file(const std::string& path, FileHandle& file);
 
-// Reads up to `size` bytes, fewer only where the file ends: the count, or -1 on a read error.
+// What read_up_to gives in place of a count.
+constexpr long long READ_FAILED = -1;
+constexpr long long READ_INTERRUPTED = -2; // a request to end the program came during the read
+// Reads up to `size` bytes, fewer only where the file ends: the count, READ_FAILED or
+// READ_INTERRUPTED.
 long long read_up_to(int descriptor, std::uint8_t* bytes, std::size_t size);
 // Writes every byte: false when the file system took fewer.
 bool write_all(int descriptor, const std::uint8_t* bytes, std::size_t size);
@@ -210,6 +217,7 @@ enum class [[nodiscard]] BackupResult {
     kept = 0,
     taken = 1, // something has the backup's name already: it is left alone
     failed = 2,
+    interrupted = 3, // a request to end the program came while the file was read
 };
 
 // Keeps the file at `path` whole under `backup_path`, which must be free: as a second link to the

@@ -2,7 +2,7 @@
 #include "files.h"
 #include "files_system.h"
 
-#include "console.h"
+#include "platform.h"
 
 #include <array>
 #include <cerrno>
@@ -110,8 +110,8 @@ FileOpen open_regular_file(
     struct stat status { };
     if (::stat(path.c_str(), &status) != 0) {
         why = last_call_failure();
-        end_if_signalled();
-        return why.error == ENOENT || why.error == ENOTDIR ? FileOpen::missing : FileOpen::refused;
+        return unless_interrupted(
+            why.error == ENOENT || why.error == ENOTDIR ? FileOpen::missing : FileOpen::refused);
     }
     if (!S_ISREG(status.st_mode)) {
         why = not_regular(status);
@@ -122,8 +122,7 @@ FileOpen open_regular_file(
     FileHandle opened(::open(path.c_str(), flags));
     if (!opened) {
         why = last_call_failure();
-        end_if_signalled();
-        return why.error == ENOENT ? FileOpen::missing : FileOpen::refused;
+        return unless_interrupted(why.error == ENOENT ? FileOpen::missing : FileOpen::refused);
     }
     if (::fstat(opened.get(), &status) != 0) {
         why = last_call_failure();
@@ -157,17 +156,16 @@ bool stream_switches_direction(std::FILE* stream, bool next_is_read)
     return next_is_read ? ::__fwriting(stream) != 0 : ::__freading(stream) != 0;
 }
 
-StreamHandle open_named_stream(const std::string& path, const char* mode)
+FileOpen open_named_stream(const std::string& path, const char* mode, StreamHandle& stream)
 {
-    return StreamHandle(std::fopen(path.c_str(), mode));
+    stream.reset(std::fopen(path.c_str(), mode));
+    return stream ? FileOpen::opened : unless_interrupted(FileOpen::refused);
 }
 
-bool create_new_file(const std::string& path, FileHandle& file)
+FileOpen create_new_file(const std::string& path, FileHandle& file)
 {
     file = FileHandle(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666));
-    if (!file)
-        end_if_signalled();
-    return static_cast<bool>(file);
+    return file ? FileOpen::opened : unless_interrupted(FileOpen::refused);
 }
 
 long long read_up_to(int descriptor, std::uint8_t* bytes, std::size_t size)
@@ -175,14 +173,12 @@ long long read_up_to(int descriptor, std::uint8_t* bytes, std::size_t size)
     std::size_t done = 0;
     while (done < size) {
         const ssize_t got = ::read(descriptor, bytes + done, size - done);
-        if (got < 0 && errno == EINTR) {
-            end_if_signalled();
+        if (got < 0 && pending_stop_signal() != 0)
+            return READ_INTERRUPTED;
+        if (got < 0 && errno == EINTR)
             continue;
-        }
-        if (got < 0) {
-            end_if_signalled();
-            return -1;
-        }
+        if (got < 0)
+            return READ_FAILED;
         if (got == 0)
             break;
         done += static_cast<std::size_t>(got);

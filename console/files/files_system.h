@@ -61,3 +61,6 @@ void remove_temporary(FileHandle& temporary, const std::string& path);
 
 // The path of `name`'s last component in the folder that holds `path`.
 std::string path_beside(const std::string& path, const std::string& name);
+// What an open that failed gives: FileOpen::interrupted once a signal has asked the program to end,
+// since the failure is then the signal's, and `result` before.
+FileOpen unless_interrupted(FileOpen result);

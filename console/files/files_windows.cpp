@@ -14,7 +14,7 @@
 #include "files.h"
 #include "files_system.h"
 
-#include "console.h"
+#include "platform.h"
 #include "windows_text.h"
 
 #include <algorithm>
@@ -265,8 +265,7 @@ FileOpen open_regular_file(
     const DWORD attributes = ::GetFileAttributesW(name->c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         why = open_failure(::GetLastError());
-        end_if_signalled();
-        return is_missing(why.error) ? FileOpen::missing : FileOpen::refused;
+        return unless_interrupted(is_missing(why.error) ? FileOpen::missing : FileOpen::refused);
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         why = FOLDER_FAILURE;
@@ -277,8 +276,7 @@ FileOpen open_regular_file(
         name->c_str(), wanted, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!opened) {
         why = open_failure(::GetLastError());
-        end_if_signalled();
-        return is_missing(why.error) ? FileOpen::missing : FileOpen::refused;
+        return unless_interrupted(is_missing(why.error) ? FileOpen::missing : FileOpen::refused);
     }
     if (!is_regular(opened.get())) {
         why.fault = FileFault::not_regular;
@@ -305,57 +303,55 @@ int stream_descriptor(std::FILE* stream) { return ::_fileno(stream); }
 bool stream_switches_direction(std::FILE*, bool) { return true; }
 
 // Emptied only once it is known to be a file on a disk, so that nothing else is even written to.
-StreamHandle open_named_stream(const std::string& path, const char* mode)
+FileOpen open_named_stream(const std::string& path, const char* mode, StreamHandle& stream)
 {
+    stream.reset();
     const bool writing = mode[0] == 'w';
     const std::optional<std::wstring> name = wide(path);
     if (!name) {
         ::SetLastError(ERROR_INVALID_NAME);
-        return StreamHandle();
+        return FileOpen::refused;
     }
     if (is_device_path(*name)) {
         ::SetLastError(NOT_A_FILE);
-        return StreamHandle();
+        return FileOpen::refused;
     }
     OwnedHandle opened(::CreateFileW(name->c_str(), writing ? GENERIC_WRITE : GENERIC_READ,
         SHARE_ALL, nullptr, writing ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!opened) {
-        end_if_signalled();
-        return StreamHandle();
-    }
+    if (!opened)
+        return unless_interrupted(FileOpen::refused);
     if (!is_regular(opened.get())) {
         ::SetLastError(NOT_A_FILE);
-        return StreamHandle();
+        return FileOpen::refused;
     }
     if (writing && !::SetEndOfFile(opened.get()))
-        return StreamHandle();
+        return FileOpen::refused;
     FileHandle file = descriptor_of(opened, writing ? FileAccess::read_write : FileAccess::read);
-    StreamHandle stream(::_fdopen(file.get(), mode));
-    if (stream)
-        file.release();
-    return stream;
+    stream.reset(::_fdopen(file.get(), mode));
+    if (!stream)
+        return FileOpen::refused;
+    file.release();
+    return FileOpen::opened;
 }
 
-bool create_new_file(const std::string& path, FileHandle& file)
+FileOpen create_new_file(const std::string& path, FileHandle& file)
 {
     file.close();
     const std::optional<std::wstring> name = wide(path);
     if (!name || is_device_path(*name))
-        return false;
+        return FileOpen::refused;
     // A link at the name counts as a file there, and is not followed to make its target.
     OwnedHandle made(::CreateFileW(name->c_str(), GENERIC_READ | GENERIC_WRITE, SHARE_ALL, nullptr,
         CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!made) {
-        end_if_signalled();
-        return false;
-    }
+    if (!made)
+        return unless_interrupted(FileOpen::refused);
     // Some devices take any creation for an open: such a thing is nothing to write into.
     if (!is_regular(made.get()))
-        return false;
+        return FileOpen::refused;
     file = descriptor_of(made, FileAccess::read_write);
     if (!file)
         (void)delete_open_file(made.get());
-    return static_cast<bool>(file);
+    return file ? FileOpen::opened : FileOpen::refused;
 }
 
 long long read_up_to(int descriptor, std::uint8_t* bytes, std::size_t size)
@@ -364,10 +360,8 @@ long long read_up_to(int descriptor, std::uint8_t* bytes, std::size_t size)
     while (done < size) {
         const auto part = static_cast<unsigned>(std::min(size - done, LARGEST_TRANSFER));
         const int got = ::_read(descriptor, bytes + done, part);
-        if (got < 0) {
-            end_if_signalled();
-            return -1;
-        }
+        if (got < 0)
+            return pending_stop_signal() != 0 ? READ_INTERRUPTED : READ_FAILED;
         if (got == 0)
             break;
         done += static_cast<std::size_t>(got);

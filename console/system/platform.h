@@ -23,6 +23,9 @@ constexpr int HANGUP_SIGNAL = 1;
 // mode a console window that is closed (or a logoff, a shutdown) is the loss of the terminal
 // instead, which the console device reports.
 void install_stop_handlers(volatile std::sig_atomic_t& pending_signal, bool full_screen);
+// The number of the signal that asked the program to end since the stop handlers were installed,
+// 0 while none has: for a blocking call that failed, whose failure is then the signal's.
+int pending_stop_signal();
 
 // Whether standard input and standard output are a terminal (on Windows a console, which NUL is
 // not).

@@ -34,6 +34,8 @@ void install_stop_handlers(volatile std::sig_atomic_t& pending_signal, bool)
         sigaction(number, &action, nullptr);
 }
 
+int pending_stop_signal() { return noted_signal != nullptr ? *noted_signal : 0; }
+
 bool standard_input_is_terminal() { return isatty(STDIN_FILENO) != 0; }
 
 bool standard_output_is_terminal() { return isatty(STDOUT_FILENO) != 0; }

@@ -230,6 +230,8 @@ void install_stop_handlers(volatile std::sig_atomic_t& pending_signal, bool full
     ::SetConsoleCtrlHandler(on_control_event, TRUE);
 }
 
+int pending_stop_signal() { return noted_signal != nullptr ? *noted_signal : 0; }
+
 bool platform_console_closing() { return closing.load(); }
 
 bool standard_input_is_terminal() { return is_console(::GetStdHandle(STD_INPUT_HANDLE)); }

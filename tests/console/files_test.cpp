@@ -3,12 +3,15 @@
 // beside this, in files_posix_test.cpp and tests/windows/files_windows_test.cpp.
 #include "file_checks.h"
 #include "files.h"
+#include "platform.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -62,6 +65,50 @@ TEST(OpenRegularFile, OpensOnlyRegularFilesInBinary)
     EXPECT_EQ(got, bytes);
     EXPECT_GE(stream_descriptor(stream.get()), 0);
     EXPECT_TRUE(stream_switches_direction(stream.get(), false));
+}
+
+namespace {
+
+// A request to end that the stop handlers noted, for as long as the object lives.
+class PendingStop {
+public:
+    PendingStop()
+    {
+        install_stop_handlers(noted, false);
+        noted = SIGTERM;
+    }
+    ~PendingStop() { noted = 0; }
+    PendingStop(const PendingStop&) = delete;
+    PendingStop& operator=(const PendingStop&) = delete;
+
+private:
+    static inline volatile std::sig_atomic_t noted = 0;
+};
+
+}
+
+TEST(FileLayer, ACallThatFailsOnceARequestToEndCameIsInterrupted)
+{
+    ScratchDirectory folder;
+    write_file(folder / "file", "x"s);
+    const std::string file = (folder / "file").string();
+    const std::string missing = (folder / "missing").string();
+    const PendingStop stop;
+    FileHandle handle;
+    StreamHandle stream;
+    std::uint8_t byte = 0;
+    EXPECT_EQ(open_regular_file(missing, FileAccess::read, handle), FileOpen::interrupted);
+    EXPECT_EQ(open_regular_stream(missing, FileAccess::read, stream), FileOpen::interrupted);
+    EXPECT_EQ(open_named_stream(missing, "rb", stream), FileOpen::interrupted);
+    EXPECT_EQ(create_new_file(file, handle), FileOpen::interrupted);
+    EXPECT_EQ(read_up_to(-1, &byte, 1), READ_INTERRUPTED);
+    // Not kept as a second link, as a file that cannot be read would be.
+    EXPECT_EQ(keep_backup(missing, (folder / "backup").string()), BackupResult::interrupted);
+    EXPECT_FALSE(path_exists((folder / "backup").string()));
+    // What succeeds is done: the caller takes the stop at its next key read.
+    ASSERT_EQ(open_regular_file(file, FileAccess::read, handle), FileOpen::opened);
+    EXPECT_EQ(read_up_to(handle.get(), &byte, 1), 1);
+    EXPECT_EQ(byte, 'x');
 }
 
 TEST(FileReplacement, ReplacesTheFileByteForByteAndLeavesNoTemporary)
@@ -268,11 +315,11 @@ TEST(CreateNewFile, MakesOnlyANewFileAndRemovesOnlyItsOwn)
     const fs::path path = folder / "TEAMV3.DAT";
     write_file(folder / "TEAM.DAT", "teams"s);
     FileHandle taken;
-    EXPECT_FALSE(create_new_file((folder / "TEAM.DAT").string(), taken));
+    EXPECT_EQ(create_new_file((folder / "TEAM.DAT").string(), taken), FileOpen::refused);
     EXPECT_FALSE(taken);
 
     FileHandle made;
-    ASSERT_TRUE(create_new_file(path.string(), made));
+    ASSERT_EQ(create_new_file(path.string(), made), FileOpen::opened);
     EXPECT_TRUE(path_exists(path.string()));
     ASSERT_TRUE(write_all(made.get(), bytes_of("\r\n"), 2));
     EXPECT_EQ(file_size(made.get()), 2);
@@ -339,19 +386,18 @@ TEST(OpenNamedStream, OpensAFileByItsUtf8NameAndEmptiesItToWrite)
     const fs::path omega = folder.path() / fs::path(u8"\u03A9mega.txt");
     write_file(folder / "Omega.txt", "keep"s);
     const std::string name = utf8_name(omega);
-    StreamHandle written = open_named_stream(name, "wb");
-    ASSERT_TRUE(written);
+    StreamHandle written;
+    ASSERT_EQ(open_named_stream(name, "wb", written), FileOpen::opened);
     ASSERT_GE(std::fputs("first\r\n", written.get()), 0);
     written.reset();
     // Opened again to write, the file is emptied.
-    written = open_named_stream(name, "wb");
-    ASSERT_TRUE(written);
+    ASSERT_EQ(open_named_stream(name, "wb", written), FileOpen::opened);
     std::fputs("new\n", written.get());
     written.reset();
     EXPECT_EQ(read_file(omega), "new\n");
     EXPECT_EQ(read_file(folder / "Omega.txt"), "keep");
-    const StreamHandle read = open_named_stream(name, "rb");
-    ASSERT_TRUE(read);
+    StreamHandle read;
+    ASSERT_EQ(open_named_stream(name, "rb", read), FileOpen::opened);
     char got[8] = {};
     EXPECT_EQ(std::fread(got, 1, sizeof got, read.get()), 4u);
 }

@@ -157,7 +157,7 @@ TEST(CreateNewFile, MakesNoDevice)
 {
     FileHandle made;
     for (const char* device : { "NUL", "\\\\?\\NUL" }) {
-        EXPECT_FALSE(create_new_file(device, made)) << device;
+        EXPECT_EQ(create_new_file(device, made), FileOpen::refused) << device;
         EXPECT_FALSE(made) << device;
     }
 }
@@ -224,8 +224,12 @@ TEST(OpenNamedStream, OpensNoDeviceOrFolder)
     for (const std::string& refused :
         { (folder / "folder").string(), "NUL"s, "nul.txt"s, (folder / "CON").string(), "COM1"s,
             "\\\\?\\NUL"s, "\\\\.\\pipe\\open_named_stream_test"s })
-        for (const char* mode : { "rb", "wb" })
-            EXPECT_FALSE(open_named_stream(refused, mode)) << refused << " " << mode;
+        for (const char* mode : { "rb", "wb" }) {
+            StreamHandle none;
+            EXPECT_EQ(open_named_stream(refused, mode, none), FileOpen::refused)
+                << refused << " " << mode;
+            EXPECT_FALSE(none);
+        }
     ::CloseHandle(pipe);
     EXPECT_EQ(names_in(folder.path()), before);
 }
