@@ -2,10 +2,11 @@
 // core (a new thread often waits behind the one that started it) reads less instead of holding the
 // rest up; the calling thread hands the runs on in order and reads runs itself while the next one
 // is not done, so the reading gets done also when no other thread could be started. Each thread
-// reads into a buffer of its own. A reading of a record's first bytes by few threads maps the file
-// a run at a time where the system allows it, since a few bytes copied from each page of a mapping
-// cost less than a system call for each record; a mapping is only as large as a run, so a large
-// file needs no more address space than a small one, and where a run cannot be mapped it is read.
+// reads into a buffer of its own. A reading of a record's first bytes on a core or two maps the
+// file a run at a time where the system allows it, since a few bytes copied from each page of a
+// mapping cost less than a system call for each record; a mapping is only as large as a run, so a
+// large file needs no more address space than a small one, and where a run cannot be mapped it is
+// read.
 #include "record_reader.h"
 
 #include "files.h"
@@ -28,13 +29,13 @@ namespace {
 enum class Access {
     read, // through the reading's `read`
     own_descriptors, // through a descriptor of each thread's own, the runs asked for ahead
-    mapped, // from a mapping of each run, copied
+    mapped, // the calling thread's from a mapping of each run, copied; the others' as above
 };
 
-// On a few cores a mapping costs less than a read for each record, and one thread reads it: each
-// new mapping of a run interrupts every other core that runs a thread of the program (the old one
-// must leave their address caches), so that threads that map wait for each other. More cores than
-// this read side by side instead.
+// On a core or two a mapping costs less than a read for each record, and only the calling thread
+// maps: each new mapping of a run interrupts every other core that runs a thread of the program
+// (the old mapping must leave their address caches), so that threads that all map wait for each
+// other. On more cores than this the threads read side by side.
 constexpr int MOST_MAPPING_CORES = 2;
 
 Access access_of(const RecordReading& reading, int readers)
@@ -105,9 +106,11 @@ GameFileResult read_piece(const RecordReading& reading, const ReadBytes& read, s
 // allocates nothing, and a frame of a few pages costs no more than the bytes it holds.
 constexpr std::size_t FIRST_BYTES_ON_STACK = 8192;
 
-// What a thread reads at a time: a run of whole records, or one record's first bytes.
+// What a thread reads at a time (a run of whole records, or one record's first bytes), and what it
+// reads it from.
 struct ReadBuffer {
-    explicit ReadBuffer(const RecordReading& reading)
+    ReadBuffer(const RecordReading& reading, Access access_)
+        : access(access_)
     {
         if (reading.record_bytes == RECORD_SIZE)
             heap.resize(static_cast<std::size_t>(reading.records_per_run) * RECORD_SIZE);
@@ -119,7 +122,7 @@ struct ReadBuffer {
 
     std::vector<std::uint8_t> heap;
     std::array<std::uint8_t, FIRST_BYTES_ON_STACK> stack; // each read fills what it uses
-    Access access = Access::read; // the thread's
+    Access access;
     FileWindow window; // of the run last mapped, when it was
     FileHandle own_file; // the thread's own descriptor of the file, when it has one
     ReadBytes own_read; // through it
@@ -131,7 +134,6 @@ struct ReadBuffer {
 // reading's.
 void open_own_file(const SharedReading& shared, ReadBuffer& buffer)
 {
-    buffer.access = shared.access;
     if (buffer.access != Access::own_descriptors)
         return;
     switch (reopen_to_read(shared.reading.descriptor, buffer.own_file)) {
@@ -256,7 +258,8 @@ void do_runs(SharedReading& shared) noexcept
 {
     std::optional<ReadBuffer> buffer;
     try {
-        buffer.emplace(shared.reading);
+        buffer.emplace(shared.reading,
+            shared.access == Access::mapped ? Access::own_descriptors : shared.access);
         open_own_file(shared, *buffer);
     } catch (const std::bad_alloc&) {
         return;
@@ -285,8 +288,7 @@ void do_runs(SharedReading& shared) noexcept
 // run that failed, and `error` says why; the caller then stops the other threads.
 GameFileResult take_runs(SharedReading& shared, SystemError& error)
 {
-    ReadBuffer buffer(shared.reading);
-    buffer.access = shared.access;
+    ReadBuffer buffer(shared.reading, shared.access);
     for (int run = 0; run < shared.runs; ++run) {
         RunState& place = shared.states[slot_of(shared, run)];
         RunState state;
@@ -354,8 +356,7 @@ GameFileResult read_runs_in_order(
         return GameFileResult::ok;
     SharedReading shared(reading, handling);
     shared.access = access_of(reading, std::min(reading.readers, shared.runs));
-    const int readers
-        = shared.access == Access::mapped ? 1 : std::min(reading.readers, shared.runs);
+    const int readers = std::min(reading.readers, shared.runs);
     std::optional<WindowFaultGuard> fault_guard;
     if (shared.access == Access::mapped)
         fault_guard.emplace();
