@@ -179,7 +179,7 @@ GameFileResult rate_every_game(
     int descriptor, std::uint64_t size, std::int16_t count, TableWriter& report, SystemError& error)
 {
     const RecordReading reading { read_from(descriptor), size, count, RECORD_SIZE, RECORDS_PER_RUN,
-        record_readers(count, GAMES_PER_READER, MAX_STAR_READERS) };
+        record_readers(count, GAMES_PER_READER, MAX_STAR_READERS), -1, {} };
     return read_record_runs<std::string>(
         reading,
         [&](const RecordRun& records, std::string& text) {

@@ -5,6 +5,7 @@
 
 #include "platform.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,11 +39,47 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
     return *this;
 }
 
+FileWindow::FileWindow(FileWindow&& other) noexcept
+    : bytes(std::exchange(other.bytes, nullptr))
+    , size(std::exchange(other.size, 0))
+    , mapping(std::exchange(other.mapping, nullptr))
+    , mapping_size(std::exchange(other.mapping_size, 0))
+{
+}
+
+FileWindow& FileWindow::operator=(FileWindow&& other) noexcept
+{
+    FileWindow taken(std::move(other));
+    std::swap(bytes, taken.bytes);
+    std::swap(size, taken.size);
+    std::swap(mapping, taken.mapping);
+    std::swap(mapping_size, taken.mapping_size);
+    return *this;
+}
+
 int FileHandle::release()
 {
     const int descriptor = fd;
     fd = -1;
     return descriptor;
+}
+
+Reopen reopen_to_read(int descriptor, FileHandle& file)
+{
+    file.close();
+    if (!open_again(descriptor, file))
+        return Reopen::failed;
+    const FileIdentity first = identify_open_file(descriptor);
+    const FileIdentity again = identify_open_file(file.get());
+    if (!first.present || !again.present) {
+        file.close();
+        return Reopen::failed;
+    }
+    if (first.device != again.device || first.inode != again.inode) {
+        file.close();
+        return Reopen::other_file;
+    }
+    return Reopen::opened;
 }
 
 std::string failure_text(const FileFailure& failure)

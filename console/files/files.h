@@ -125,6 +125,60 @@ long long read_parts_at(
 // The size of an open file in bytes, or -1 when it cannot be told.
 long long file_size(int descriptor);
 
+// Opens the open file once more, to read only, as a descriptor of its own: threads that read side
+// by side through one descriptor each cost the system less than through a shared one. `other_file`
+// when what opened is not the same file (device and inode), and then `file` stays empty.
+enum class Reopen { opened, other_file, failed };
+Reopen reopen_to_read(int descriptor, FileHandle& file);
+// Asks the system to read `size` bytes at `offset` into memory soon, at once and in large pieces,
+// for reads there that come in small ones.
+void expect_reads(int descriptor, std::uint64_t offset, std::uint64_t size);
+
+// A part of an open file mapped into memory to be read: `bytes` holds its `size` bytes from the
+// offset asked for, or is null when nothing is mapped. Unmapped when the window goes.
+struct FileWindow {
+    FileWindow() = default;
+    ~FileWindow();
+    FileWindow(FileWindow&& other) noexcept;
+    FileWindow& operator=(FileWindow&& other) noexcept;
+    FileWindow(const FileWindow&) = delete;
+    FileWindow& operator=(const FileWindow&) = delete;
+
+    const std::uint8_t* bytes = nullptr;
+    std::size_t size = 0;
+    void* mapping = nullptr; // where the system put the window's whole pages
+    std::size_t mapping_size = 0;
+};
+// Maps `size` bytes of the file from `offset` for reading, in the place of what `window` held: in
+// the same addresses when they have room, which costs the system less than a new mapping. False,
+// and an empty window, where this system's programs do not map files (Windows) or the address
+// space has no room: the caller reads instead. Before reading a window, hold a WindowFaultGuard
+// and copy from it with copy_from_windows.
+bool map_window(FileWindow& window, int descriptor, std::uint64_t offset, std::size_t size);
+// Asks the system to read the window's pages in at once, in large pieces, when its first page is
+// not in memory: a reader that only touches a few bytes of each page would otherwise have them
+// read one by one.
+void expect_window_use(const FileWindow& window);
+
+// While one is held, a page of a window that cannot be had (the file shrank since it was mapped,
+// or the disk failed) makes copy_from_windows fail instead of the program getting a signal. Any
+// number may be held at once, by any threads.
+class WindowFaultGuard {
+public:
+    WindowFaultGuard();
+    ~WindowFaultGuard();
+    WindowFaultGuard(const WindowFaultGuard&) = delete;
+    WindowFaultGuard& operator=(const WindowFaultGuard&) = delete;
+};
+struct WindowCopy {
+    std::uint8_t* into;
+    const std::uint8_t* from; // in a window
+    std::size_t size;
+};
+// Does each copy, in order; false when a page of a window could not be had, and then the copies
+// may be part done. Only while a WindowFaultGuard is held.
+bool copy_from_windows(const WindowCopy* copies, std::size_t count);
+
 // Whether anything stands at the path, a link to nothing included.
 bool path_exists(const std::string& path);
 // The absolute path of the current folder, for messages; "." when it cannot be told.

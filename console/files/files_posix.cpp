@@ -6,10 +6,15 @@
 
 #include <array>
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <stdio_ext.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -246,6 +251,150 @@ long long file_size(int descriptor)
     if (::fstat(descriptor, &status) != 0 || status.st_size < 0)
         return -1;
     return static_cast<long long>(status.st_size);
+}
+
+// The system's own name for the open file, whatever has become of the name it was opened by.
+bool open_again(int descriptor, FileHandle& file)
+{
+    const std::string name = "/proc/self/fd/" + std::to_string(descriptor);
+    file = FileHandle(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    return static_cast<bool>(file);
+}
+
+void expect_reads(int descriptor, std::uint64_t offset, std::uint64_t size)
+{
+    // A read that takes only what is in memory already, of one byte, says whether the pages are
+    // there: asking for pages that are costs more than this read.
+    std::uint8_t first = 0;
+    iovec vector { &first, 1 };
+    if (::preadv2(descriptor, &vector, 1, static_cast<off_t>(offset), RWF_NOWAIT) == 1)
+        return;
+    (void)::posix_fadvise(
+        descriptor, static_cast<off_t>(offset), static_cast<off_t>(size), POSIX_FADV_WILLNEED);
+}
+
+namespace {
+
+// Where a thread that copies from a window goes back to when a page cannot be had.
+thread_local sigjmp_buf* window_fault_return = nullptr;
+
+std::mutex window_guards_mutex;
+int window_guards = 0;
+struct sigaction bus_error_before { };
+
+// A page of a mapped file beyond its end, or one that the disk could not give, is a SIGBUS. In a
+// copy from a window the copy fails; any other SIGBUS is given the action that it had before.
+void on_bus_error(int number, siginfo_t* info, void*)
+{
+    if (window_fault_return != nullptr)
+        siglongjmp(*window_fault_return, 1);
+    ::sigaction(SIGBUS, &bus_error_before, nullptr);
+    // A fault comes again when the handler returns; a signal that was sent does not.
+    if (info->si_code <= 0)
+        ::raise(number);
+}
+
+// A large page on common systems: a PMD's worth on x86-64 and on 64-bit ARM with 4 KB pages.
+constexpr std::size_t LARGE_PAGE = std::size_t { 2 } << 20;
+
+// Addresses in an empty part of the address space for `length` bytes from a multiple of
+// LARGE_PAGE: reserved, with nothing mapped to them; null when there is no room.
+void* reserve_aligned(std::size_t length)
+{
+    void* reserved = ::mmap(nullptr, length + LARGE_PAGE, PROT_NONE,
+        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (reserved == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(reserved);
+    const std::uintptr_t aligned = (start + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE;
+    if (aligned > start)
+        ::munmap(reserved, aligned - start);
+    if (aligned + length < start + length + LARGE_PAGE)
+        ::munmap(reinterpret_cast<void*>(aligned + length), start + LARGE_PAGE - aligned);
+    return reinterpret_cast<void*>(aligned);
+}
+
+}
+
+FileWindow::~FileWindow()
+{
+    if (mapping != nullptr)
+        ::munmap(mapping, mapping_size);
+}
+
+// A window is mapped from a multiple of LARGE_PAGE in the file to an address that is one too, in
+// whole large pages: where the file's pages are in memory as large pages, each is then mapped at
+// once instead of page by page, which is most of what reading a mapping costs.
+bool map_window(FileWindow& window, int descriptor, std::uint64_t offset, std::size_t size)
+{
+    const std::uint64_t lead = offset % LARGE_PAGE;
+    window.bytes = nullptr;
+    window.size = 0;
+    if (size == 0 || size > SIZE_MAX - lead - LARGE_PAGE)
+        return false;
+    const std::size_t length = (lead + size + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE;
+    if (window.mapping_size < length) {
+        window = FileWindow {};
+        void* reserved = reserve_aligned(length);
+        if (reserved == nullptr)
+            return false;
+        window.mapping = reserved;
+        window.mapping_size = length;
+    }
+    if (::mmap(window.mapping, length, PROT_READ, MAP_SHARED | MAP_FIXED, descriptor,
+            static_cast<off_t>(offset - lead))
+        == MAP_FAILED) {
+        // A mapping over the window's addresses that failed may have left them unmapped, and
+        // something else may have been mapped there since: they are left alone.
+        window.mapping = nullptr;
+        window.mapping_size = 0;
+        return false;
+    }
+    window.bytes = static_cast<const std::uint8_t*>(window.mapping) + lead;
+    window.size = size;
+    return true;
+}
+
+void expect_window_use(const FileWindow& window)
+{
+    unsigned char cached = 0;
+    if (window.mapping == nullptr || ::mincore(window.mapping, 1, &cached) != 0 || (cached & 1))
+        return;
+    (void)::madvise(window.mapping, window.mapping_size, MADV_WILLNEED);
+}
+
+WindowFaultGuard::WindowFaultGuard()
+{
+    const std::lock_guard lock(window_guards_mutex);
+    if (window_guards++ > 0)
+        return;
+    struct sigaction action { };
+    action.sa_sigaction = on_bus_error;
+    // Not blocked while handled, since the handler leaves by a jump that keeps the signal mask.
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, &bus_error_before);
+}
+
+WindowFaultGuard::~WindowFaultGuard()
+{
+    const std::lock_guard lock(window_guards_mutex);
+    if (--window_guards == 0)
+        ::sigaction(SIGBUS, &bus_error_before, nullptr);
+}
+
+bool copy_from_windows(const WindowCopy* copies, std::size_t count)
+{
+    sigjmp_buf fault_return;
+    if (sigsetjmp(fault_return, 0) != 0) {
+        window_fault_return = nullptr;
+        return false;
+    }
+    window_fault_return = &fault_return;
+    for (std::size_t i = 0; i < count; ++i)
+        std::memcpy(copies[i].into, copies[i].from, copies[i].size);
+    window_fault_return = nullptr;
+    return true;
 }
 
 bool path_exists(const std::string& path)

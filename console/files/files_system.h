@@ -11,6 +11,8 @@
 // of a file of that name: taken then. Unless it is kept, `failure` gets why.
 BackupResult link_backup(
     const std::string& target, const std::string& backup_path, FileFailure& failure);
+// Opens the file under the descriptor again, to read only, without looking at what opened.
+bool open_again(int descriptor, FileHandle& file);
 
 // The steps of a FileReplacement, whose order and retries files.cpp keeps.
 

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <optional>
@@ -426,6 +427,36 @@ long long read_parts_at(
             break;
     }
     return static_cast<long long>(done);
+}
+
+bool open_again(int descriptor, FileHandle& file)
+{
+    OwnedHandle again(::ReOpenFile(handle_of(descriptor), GENERIC_READ, SHARE_ALL, 0));
+    if (!again)
+        return false;
+    file = descriptor_of(again, FileAccess::read);
+    return static_cast<bool>(file);
+}
+
+void expect_reads(int, std::uint64_t, std::uint64_t) { }
+
+// A view of a file raises an exception here, not a signal, when its file shrinks under it, and the
+// C++ of mingw cannot catch that: files are read, never mapped.
+FileWindow::~FileWindow() { }
+
+bool map_window(FileWindow&, int, std::uint64_t, std::size_t) { return false; }
+
+void expect_window_use(const FileWindow&) { }
+
+WindowFaultGuard::WindowFaultGuard() { }
+
+WindowFaultGuard::~WindowFaultGuard() { }
+
+bool copy_from_windows(const WindowCopy* copies, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        std::memcpy(copies[i].into, copies[i].from, copies[i].size);
+    return true;
 }
 
 long long file_size(int descriptor)

@@ -66,3 +66,7 @@ std::string home_folder();
 // the command line as the system holds it, in UTF-16, so that a name that the ANSI code page has
 // no place for arrives whole.
 std::vector<std::string> program_arguments(int argc, char* const* argv);
+
+// How many cores the program may run on: those that its affinity (taskset, a container's share)
+// leaves it, at least one.
+int usable_cores();

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -373,4 +374,17 @@ std::vector<std::string> program_arguments(int argc, char* const* argv)
         }
     }
     return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 1));
+}
+
+int usable_cores()
+{
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        int count = 0;
+        for (; process != 0; process &= process - 1)
+            ++count;
+        return count;
+    }
+    return std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
 }

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -179,4 +181,90 @@ TEST(KeepBackup, SaysWhyInTheSystemsWords)
                   (folder / "file").string(), (folder / "missing" / "file.bak").string(), &failure),
         BackupResult::failed);
     EXPECT_EQ(failure_text(failure), "No such file or directory");
+}
+namespace {
+
+// Bytes 0, 1, 2, ... of `size` bytes, as a file's.
+std::string counting_bytes(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(i * 7 % 251);
+    return bytes;
+}
+
+// Copies `size` bytes from byte `at` of the window; "" when the copy failed.
+std::string copied(const FileWindow& window, std::size_t at, std::size_t size)
+{
+    std::string bytes(size, '\0');
+    const WindowCopy copy { reinterpret_cast<std::uint8_t*>(bytes.data()), window.bytes + at,
+        size };
+    return copy_from_windows(&copy, 1) ? bytes : "";
+}
+
+} // namespace
+
+TEST(FileWindow, HoldsTheBytesAskedForWhereverItIsMappedAgain)
+{
+    ScratchDirectory folder;
+    const std::string bytes = counting_bytes(3'000'000);
+    write_file(folder / "file", bytes);
+    FileHandle file;
+    ASSERT_EQ(
+        open_regular_file((folder / "file").string(), FileAccess::read, file), FileOpen::opened);
+    const WindowFaultGuard guard;
+    FileWindow window;
+    // A window mapped anew, two in the same addresses, and one larger than any before.
+    for (const std::uint64_t offset : { 4096, 7, 30'001, 0 }) {
+        const std::size_t size = offset == 0 ? bytes.size() : 20'000 - offset % 4096;
+        ASSERT_TRUE(map_window(window, file.get(), offset, size)) << offset;
+        EXPECT_EQ(window.size, size);
+        EXPECT_EQ(copied(window, 0, size), bytes.substr(offset, size)) << offset;
+    }
+}
+
+TEST(FileWindow, ACopyFromPagesThatTheFileLostFailsInsteadOfEndingTheProgram)
+{
+    ScratchDirectory folder;
+    const std::string bytes = counting_bytes(5 * 4096);
+    write_file(folder / "file", bytes);
+    FileHandle file;
+    ASSERT_EQ(
+        open_regular_file((folder / "file").string(), FileAccess::read, file), FileOpen::opened);
+    struct sigaction before { };
+    ::sigaction(SIGBUS, nullptr, &before);
+    {
+        const WindowFaultGuard guard;
+        FileWindow window;
+        ASSERT_TRUE(map_window(window, file.get(), 10, bytes.size() - 10));
+        expect_window_use(window);
+        ASSERT_EQ(::truncate((folder / "file").c_str(), 4096), 0);
+        EXPECT_EQ(copied(window, 0, 100), bytes.substr(10, 100));
+        // The copy reaches past the file's end, and so does the next one, in the same thread.
+        EXPECT_EQ(copied(window, 4000, 200), "");
+        EXPECT_EQ(copied(window, 3 * 4096, 1), "");
+        EXPECT_EQ(copied(window, 50, 10), bytes.substr(60, 10));
+    }
+    struct sigaction after { };
+    ::sigaction(SIGBUS, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
+    EXPECT_EQ(after.sa_flags, before.sa_flags);
+}
+
+TEST(ReopenToRead, OpensTheFileThatIsOpenEvenWhenItsNameWentToAnother)
+{
+    ScratchDirectory folder;
+    write_file(folder / "file", "first"s);
+    FileHandle file;
+    ASSERT_EQ(
+        open_regular_file((folder / "file").string(), FileAccess::read, file), FileOpen::opened);
+    ASSERT_EQ(replace_with(folder / "file", "other"), ReplaceResult::done);
+    FileHandle again;
+    ASSERT_EQ(reopen_to_read(file.get(), again), Reopen::opened);
+    ASSERT_NE(again.get(), file.get());
+    std::uint8_t bytes[5] = {};
+    ASSERT_EQ(read_at(again.get(), bytes, sizeof bytes, 0), 5);
+    EXPECT_EQ(std::string(bytes, bytes + 5), "first");
+    // Not open for writing, whatever the first descriptor was.
+    EXPECT_EQ(::write(again.get(), "x", 1), -1);
 }
