@@ -109,8 +109,8 @@ bool report_asked(const CommandLine& command_line)
 int run_gamehonours(int argc, char** argv)
 {
     CommandLine command_line;
-    const int parsed = parse_command_line(PROGRAM, argc, argv, command_line);
-    if (parsed != COMMAND_LINE_PARSED)
+    const CommandLineResult parsed = parse_command_line(PROGRAM, argc, argv, command_line);
+    if (parsed != CommandLineResult::parsed)
         return command_line_exit_status(parsed);
     // The reports are for scripts: they start no console and leave no last screen.
     if (report_asked(command_line))

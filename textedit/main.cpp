@@ -34,8 +34,8 @@ constexpr ProgramOptions PROGRAM = {
 int run_textedit(int argc, char** argv)
 {
     CommandLine command_line;
-    const int parsed = parse_command_line(PROGRAM, argc, argv, command_line);
-    if (parsed != COMMAND_LINE_PARSED)
+    const CommandLineResult parsed = parse_command_line(PROGRAM, argc, argv, command_line);
+    if (parsed != CommandLineResult::parsed)
         return command_line_exit_status(parsed);
     if (command_line.options.size() > 1) {
         report_usage_error(PROGRAM, "give --export or --import, and only once");
