@@ -5,6 +5,7 @@
 #include "platform.h"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <csignal>
@@ -391,8 +392,11 @@ bool copy_from_windows(const WindowCopy* copies, std::size_t count)
         return false;
     }
     window_fault_return = &fault_return;
+    // The handler reads it in this thread: the copies stay between the two stores.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     for (std::size_t i = 0; i < count; ++i)
         std::memcpy(copies[i].into, copies[i].from, copies[i].size);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     window_fault_return = nullptr;
     return true;
 }
