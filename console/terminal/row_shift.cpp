@@ -35,11 +35,24 @@ void shift_known(KnownRow& row, int column, int places)
     }
 }
 
+// Where the blanks at the end of the row begin: from there on every cell is a blank of the look of
+// the last.
+int blank_end_start(ScreenRow wanted)
+{
+    int start = SCREEN_COLUMNS;
+    while (start > 0 && wanted[start - 1].code == ' ' && wanted[start - 1] == wanted.back())
+        --start;
+    return start;
+}
+
 // The bytes that drawing the cells of wanted that known does not show costs, with the cursor at
 // cursor_column (-1 for elsewhere): a move to each run of such cells, or the cells between two
-// runs where they cost less than a move. Counting stops at limit.
-int drawing_bytes(ScreenRow wanted, const KnownRow& known, int cursor_column, int limit)
+// runs where they cost less than a move; where the terminal can clear, everything from the first
+// such cell among the blanks at the end costs one clear. Counting stops at limit.
+int drawing_bytes(
+    ScreenRow wanted, const KnownRow& known, int cursor_column, int clear_bytes, int limit)
 {
+    const int blanks_from = clear_bytes > 0 ? blank_end_start(wanted) : SCREEN_COLUMNS;
     int bytes = 0;
     int gap_bytes = -1; // since the last cell drawn; -1 before the first
     for (int column = 0; column < SCREEN_COLUMNS && bytes < limit; ++column) {
@@ -52,6 +65,8 @@ int drawing_bytes(ScreenRow wanted, const KnownRow& known, int cursor_column, in
             bytes += column == cursor_column ? 0 : MOVE_BYTES;
         else
             bytes += std::min(gap_bytes, MOVE_BYTES);
+        if (column >= blanks_from)
+            return bytes + clear_bytes;
         bytes += cell_bytes(wanted[column]);
         gap_bytes = 0;
     }
@@ -78,7 +93,7 @@ int total_bytes(
     bytes += shift_bytes(costs, shift.places);
     if (bytes >= limit)
         return limit;
-    return bytes + drawing_bytes(wanted, known, shift.column, limit - bytes);
+    return bytes + drawing_bytes(wanted, known, shift.column, costs.clear, limit - bytes);
 }
 
 // After an insert at shift.column, the last run of cells that still differ from wanted, right of
@@ -129,7 +144,9 @@ RowShift best_row_shift(ScreenRow wanted, ScreenRow shown, const ShiftCosts& cos
     RowShift best {};
     if (first == SCREEN_COLUMNS)
         return best;
-    int best_bytes = drawing_bytes(wanted, known, -1, SCREEN_COLUMNS * 4);
+    // The estimate knows less of curses' ways than curses does: a shift has to save more than a
+    // move to be taken.
+    int best_bytes = drawing_bytes(wanted, known, -1, costs.clear, SCREEN_COLUMNS * 4) - MOVE_BYTES;
     const auto consider = [&](RowShift shift) {
         const int bytes = total_bytes(wanted, known, costs, shift, best_bytes);
         if (bytes < best_bytes) {

@@ -29,10 +29,12 @@ struct RowShift {
 };
 
 // What the terminal's shifts cost in bytes, by the number of places: inserting blanks and deleting
-// cells. 0 where the terminal cannot make that shift.
+// cells. 0 where the terminal cannot make that shift. clear is what clearing the rest of a row
+// costs where the terminal clears in the row's colours (as curses then does), 0 where it cannot.
 struct ShiftCosts {
     std::array<int, MAX_SHIFT_PLACES + 1> insert {};
     std::array<int, MAX_SHIFT_PLACES + 1> remove {};
+    int clear = 0;
 };
 
 using ScreenRow = std::span<const Cell, SCREEN_COLUMNS>;
@@ -44,6 +46,7 @@ ScreenRow screen_row(const Screen& screen, int row);
 bool can_shift(const ShiftCosts& costs);
 
 // The shift (with places 0 for none) that costs the fewest bytes together with drawing, cell by
-// cell, what still differs from wanted after it. The cells that a shift leaves behind, and those
+// cell (the blanks at the end of the row cleared at once where the terminal can), what still
+// differs from wanted after it. The cells that a shift leaves behind, and those
 // that come in at the right edge, count as cells to draw.
 RowShift best_row_shift(ScreenRow wanted, ScreenRow shown, const ShiftCosts& costs);

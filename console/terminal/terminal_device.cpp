@@ -220,6 +220,10 @@ void TerminalDevice::describe_shifting()
         shift_costs.insert[places] = static_cast<int>(shift_sequence(shifting, places).size());
         shift_costs.remove[places] = static_cast<int>(shift_sequence(shifting, -places).size());
     }
+    // Curses clears the rest of a row where the terminal clears in colour.
+    if (tigetflag("bce") > 0)
+        if (const char* clear = capability_string("el"))
+            shift_costs.clear = static_cast<int>(std::strlen(clear));
 }
 
 // 16 colours need 128 pairs. With 8 colours the 64 combinations need 64 pairs, and pair 0, the

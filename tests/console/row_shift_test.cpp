@@ -31,6 +31,12 @@ ShiftCosts costs_of(bool insert, bool remove)
 }
 
 const ShiftCosts BOTH_WAYS = costs_of(true, true);
+
+ShiftCosts clearing(ShiftCosts costs)
+{
+    costs.clear = 3;
+    return costs;
+}
 const std::string LINE = "The goalie kicks it out to the left point, where a shot is blocked.";
 
 struct Case {
@@ -61,11 +67,11 @@ TEST(BestRowShift, ShiftsARowWhoseCellsMovedSidewaysWhenThatSavesDrawing)
             BOTH_WAYS, { 0, 0 } },
         { "a row too different to shift", LINE, letters, BOTH_WAYS, { 0, 0 } },
         // A shift costs a move and its sequence (6 + 4 bytes); drawing the cells costs a move and
-        // a byte a cell.
-        { "a shift that saves more than it costs", LINE, LINE.substr(0, 62) + "X" + LINE.substr(62),
-            BOTH_WAYS, { 62, 1 } },
+        // a byte a cell; a shift is taken where it saves more than a move.
+        { "a shift that saves more than it costs", LINE, LINE.substr(0, 56) + "X" + LINE.substr(56),
+            BOTH_WAYS, { 56, 1 } },
         { "a shift that saves no more than it costs", LINE,
-            LINE.substr(0, 63) + "X" + LINE.substr(63), BOTH_WAYS, { 0, 0 } },
+            LINE.substr(0, 57) + "X" + LINE.substr(57), BOTH_WAYS, { 0, 0 } },
         { "more places than a shift takes", LINE,
             "The " + std::string(MAX_SHIFT_PLACES + 1, '#') + LINE.substr(4), BOTH_WAYS, { 0, 0 } },
         { "the most places a shift takes", LINE,
@@ -85,6 +91,9 @@ TEST(BestRowShift, ShiftsARowWhoseCellsMovedSidewaysWhenThatSavesDrawing)
             { 0, 1, 78, 1 } },
         { "a word in at the start without deletion", LINE + " drive", "wrist " + LINE,
             costs_of(true, false), { 0, 6, 0, 0 } },
+        // The blanks at the end of a row cost one clear where the terminal can clear in colour.
+        { "a row blanked", std::string(20, ' ') + "|  a box's title  |", "", clearing(BOTH_WAYS),
+            { 0, 0 } },
         { "a typed character without insertion", LINE, "The gXoalie" + LINE.substr(10),
             costs_of(false, true), { 0, 0 } },
         { "a removed character without deletion", LINE, "The goale" + LINE.substr(10),
