@@ -9,12 +9,45 @@
 #include "little_endian.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 
 namespace {
+
+// Calls found(offset) for each zero byte of data in order, up to size, while it returns true. The
+// bytes are taken eight at a time, a zero among them found by its high bit in a mask: starting
+// the game's largest dictionaries costs a few instructions a word, not a few a byte.
+template <typename Found>
+void for_each_zero(const std::uint8_t* data, std::size_t size, Found found)
+{
+    constexpr std::uint64_t LOW_SEVEN = 0x7F7F7F7F7F7F7F7FULL;
+    std::size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        std::uint64_t bytes = 0;
+        std::memcpy(&bytes, data + at, 8);
+        // The high bit of each zero byte, and of no other.
+        std::uint64_t zeros = ~(((bytes & LOW_SEVEN) + LOW_SEVEN) | bytes | LOW_SEVEN);
+        while (zeros != 0) {
+            int byte = 0; // counted from the lowest address
+            if constexpr (std::endian::native == std::endian::little) {
+                byte = std::countr_zero(zeros) / 8;
+                zeros &= zeros - 1;
+            } else {
+                const int leading = std::countl_zero(zeros);
+                byte = leading / 8;
+                zeros &= ~(std::uint64_t { 1 } << (63 - leading));
+            }
+            if (!found(at + static_cast<std::size_t>(byte)))
+                return;
+        }
+    }
+    for (; at < size; ++at)
+        if (data[at] == 0 && !found(at))
+            return;
+}
 
 // Puts the offset after each zero from offset 1 up to the next-to-last byte into the entries from
 // `first` on, as far as `count` entries go, and returns the number of entries then in use. A zero
@@ -24,25 +57,24 @@ std::size_t index_after_zeros(const std::uint8_t* data, std::size_t size, std::u
 {
     std::fill(starts, starts + first, 0);
     std::size_t next = first;
-    for (std::size_t at = 1; at + 1 < size && next < count; ++at)
-        if (data[at] == 0)
-            starts[next++] = static_cast<std::uint16_t>(at + 1);
+    if (size < 2 || next >= count)
+        return next;
+    for_each_zero(data + 1, size - 2, [&](std::size_t at) {
+        starts[next++] = static_cast<std::uint16_t>(at + 2);
+        return next < count;
+    });
     return next;
 }
 
-// Token strings are numbered from 1, and 0 designates the same string as 1.
-bool index_token_strings(TextDictionaries& dictionaries)
+// Token strings are numbered from 1, and 0 designates the same string as 1. Their index is built
+// at the first expansion (index_token_strings); room for it is taken with the file: one entry more
+// than the file has bytes, the most zeros it can hold, so that a last string without its zero can
+// be reached too.
+bool reserve_token_index(TextDictionaries& dictionaries)
 {
-    const std::uint8_t* data = dictionaries.token_data.get();
-    const std::size_t size = dictionaries.token_size;
-    // One entry more than the zeros, so that a last string without its zero can be reached too.
-    const std::size_t count = static_cast<std::size_t>(std::count(data, data + size, 0)) + 2;
-    dictionaries.token_starts.reset(new (std::nothrow) std::uint16_t[count]);
-    if (!dictionaries.token_starts)
-        return false;
-    dictionaries.token_count
-        = index_after_zeros(data, size, dictionaries.token_starts.get(), 2, count);
-    return true;
+    dictionaries.token_count = 0;
+    dictionaries.token_starts.reset(new (std::nothrow) std::uint16_t[dictionaries.token_size + 2]);
+    return dictionaries.token_starts != nullptr;
 }
 
 // Words are numbered from 0.
@@ -77,7 +109,7 @@ FileRead read_dictionary_file(const char* name, std::size_t limit,
     if (static_cast<unsigned long long>(bytes) > limit)
         return FileRead::too_large;
     size = static_cast<std::size_t>(bytes);
-    data.reset(new (std::nothrow) std::uint8_t[size]());
+    data.reset(new (std::nothrow) std::uint8_t[size]);
     if (!data)
         return FileRead::no_memory;
     const long long got = read_up_to(file.get(), data.get(), size);
@@ -85,6 +117,10 @@ FileRead read_dictionary_file(const char* name, std::size_t limit,
         return FileRead::interrupted;
     if (got < 0)
         failure = last_call_failure();
+    // What a short read did not fill is zeros, never what the memory held before.
+    const std::size_t filled = got > 0 ? static_cast<std::size_t>(got) : 0;
+    if (filled < size)
+        std::memset(data.get() + filled, 0, size - filled);
     return got == static_cast<long long>(size) ? FileRead::read : FileRead::cannot_read;
 }
 
@@ -222,7 +258,7 @@ DictionariesResult load_text_dictionaries(
         "TXTTOK.DAT", TOKEN_FILE_LIMIT, dictionaries.token_data, dictionaries.token_size, why);
     if (code != FileRead::read)
         return fail_dictionary(code, "TXTTOK.DAT", "Cannot read TXTTOK.DAT\r\n", failure);
-    if (!index_token_strings(dictionaries))
+    if (!reserve_token_index(dictionaries))
         return fail_dictionary(FileRead::no_memory, "TXTTOK.DAT", "", failure);
     code = read_dictionary_file(
         "TXTWRD.DAT", WORD_FILE_LIMIT, dictionaries.word_data, dictionaries.word_size, why);
@@ -247,9 +283,18 @@ DictionariesResult use_text_dictionaries(
     dictionaries.token_size = token_file.size();
     std::memcpy(dictionaries.word_data.get(), word_file.data(), word_file.size());
     dictionaries.word_size = word_file.size();
-    if (!index_token_strings(dictionaries) || !index_words(dictionaries))
+    if (!reserve_token_index(dictionaries) || !index_words(dictionaries))
         return DictionariesResult::no_memory;
     return DictionariesResult::loaded;
+}
+
+void index_token_strings(const TextDictionaries& dictionaries)
+{
+    if (dictionaries.token_count != 0 || !dictionaries.token_starts)
+        return;
+    const std::size_t size = dictionaries.token_size;
+    dictionaries.token_count = index_after_zeros(
+        dictionaries.token_data.get(), size, dictionaries.token_starts.get(), 2, size + 2);
 }
 
 TableResult load_record_table(const char* file_name, std::uint16_t& record_count,
@@ -288,6 +333,7 @@ std::string expand_game_text(
         &dictionaries.action_table[static_cast<std::size_t>(text_number) * ACTION_RECORD_SIZE]);
     if (token_number < 0)
         return "";
+    index_token_strings(dictionaries);
     Expansion expansion { dictionaries, text };
     expand_token_string(expansion, static_cast<std::size_t>(token_number));
     return make_preview(text);

@@ -73,7 +73,9 @@ struct TextDictionaries {
     std::unique_ptr<std::uint8_t[]> token_data;
     std::size_t token_size = 0;
     std::unique_ptr<std::uint16_t[]> token_starts; // indexed by token-string number
-    std::size_t token_count = 0; // entries of token_starts
+    // Entries of token_starts in use; 0 until index_token_strings has built them, which the first
+    // expansion does, so that a start that expands no text does not pay for indexing.
+    mutable std::size_t token_count = 0;
     std::unique_ptr<std::uint8_t[]> word_data;
     std::size_t word_size = 0;
     std::unique_ptr<std::uint16_t[]> word_starts; // indexed by word number
@@ -109,6 +111,9 @@ struct DictionaryFailure {
 // the action table stays as it is.
 [[nodiscard]] DictionariesResult use_text_dictionaries(
     TextDictionaries& dictionaries, std::string_view token_file, std::string_view word_file);
+
+// Builds the index of the token strings (token_starts and token_count) unless it is built.
+void index_token_strings(const TextDictionaries& dictionaries);
 
 // Results of load_record_table.
 enum class TableResult {

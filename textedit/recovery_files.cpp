@@ -74,13 +74,16 @@ std::vector<std::string> recovery_files_with_texts(ExtraTextStore& store)
     const std::filesystem::path beside(store.file());
     const std::string stem = beside.stem().string();
     const std::string home = home_folder();
-    std::vector<std::string> candidates;
+    std::vector<std::string> names;
     for (const char* extension : RECOVERY_EXTENSIONS)
-        candidates.push_back(
-            find_dos_path(std::filesystem::path(beside).replace_extension(extension).string()));
-    if (!home.empty())
-        for (const char* extension : RECOVERY_EXTENSIONS)
-            candidates.push_back(find_dos_file(home, stem + extension));
+        names.push_back(stem + extension);
+    // Each folder is read once for all the names.
+    std::vector<std::string> candidates
+        = find_dos_files(find_dos_path(beside.parent_path().string()), names);
+    if (!home.empty()) {
+        const std::vector<std::string> in_home = find_dos_files(home, names);
+        candidates.insert(candidates.end(), in_home.begin(), in_home.end());
+    }
     std::vector<std::string> found;
     for (const std::string& path : candidates) {
         // The home folder may be the game's.

@@ -4,8 +4,8 @@
 // 80x25 as the terminal type given; after each key the output is read until it has been quiet for a
 // while.
 //
-//   keystroke_bytes TEXTEDIT FOLDER TERM    (FOLDER holds the sample files; XTRATEXT.DAT is written
-//   there)
+//   keystroke_bytes TEXTEDIT FOLDER TERM hyphens|words    (FOLDER holds the sample files;
+//   XTRATEXT.DAT is written there)
 #include <pty.h>
 
 #include <algorithm>
@@ -29,32 +29,95 @@ constexpr std::size_t TEXT_LENGTH = 4000;
 const std::string RIGHT_KEY = "\x1bOC";
 const std::string LEFT_KEY = "\x1bOD";
 const std::string INSERT_KEY = "\x1b[2~";
+const std::string DELETE_KEY = "\x1b[3~";
 const std::string ESCAPE_KEY = "\x1b";
 
 int terminal = -1;
 pid_t child = -1;
 
-// Words of 2 to 9 letters joined by hyphens, the same every run. With no blank in it every shown
-// line is cut after 78 characters, so a character inserted at the start moves every line.
-std::string long_text()
-{
-    std::string text;
+// The words of the texts: 2 to 9 letters, the same every run.
+struct WordMaker {
     unsigned seed = 12345;
-    while (text.size() < TEXT_LENGTH) {
+
+    std::size_t next_length()
+    {
         seed = seed * 1103515245 + 12345;
-        const std::size_t length = 2 + (seed >> 16) % 8;
-        for (std::size_t i = 0; i < length; ++i)
-            text += static_cast<char>('a' + (seed >> (i + 3)) % 26);
-        text += '-';
+        return 2 + (seed >> 16) % 8;
     }
+    std::string word(std::size_t length) const
+    {
+        std::string letters;
+        for (std::size_t i = 0; i < length; ++i)
+            letters += static_cast<char>('a' + (seed >> (i + 3)) % 26);
+        return letters;
+    }
+};
+
+std::string end_text(std::string text)
+{
     text.resize(TEXT_LENGTH);
     text.back() = '.';
     return text;
 }
 
-bool write_extra_texts(const std::string& folder)
+// Words joined by hyphens. With no blank in it every shown line is cut after 78 characters, so a
+// character inserted at the start moves every line by one cell.
+std::string hyphenated_text()
 {
-    const std::string text = long_text();
+    WordMaker words;
+    std::string text;
+    while (text.size() < TEXT_LENGTH) {
+        text += words.word(words.next_length());
+        text += '-';
+    }
+    return end_text(text);
+}
+
+// A shown line of words joined by blanks, exactly width characters, beginning with a word of
+// first_length letters and ending with one of last_length.
+std::string worded_line(
+    WordMaker& words, std::size_t width, std::size_t first_length, std::size_t last_length)
+{
+    std::string line = words.word(first_length);
+    const std::size_t body = width - last_length - 1;
+    while (line.size() < body) {
+        const std::size_t left = body - line.size() - 1;
+        std::size_t length = words.next_length();
+        // The last word fills the body; none leaves too little room for a blank and a word.
+        if (left <= 9)
+            length = left;
+        else if (left - length == 1)
+            length = length >= 4 ? length - 2 : length + 1;
+        else if (left - length == 2)
+            length = length >= 3 ? length - 1 : length + 2;
+        line += ' ' + words.word(length);
+    }
+    words.next_length();
+    return line + ' ' + words.word(last_length);
+}
+
+// Words joined by blanks, every shown line broken at a blank so that a character inserted at the
+// start moves the last word of each line, and only that word, to the start of the next. Line 1 is
+// 78 characters; a line after one whose last word has n letters is 78 - n characters, so it takes
+// that word and gives up its own, and the first word of each line is too long for the line before.
+std::string worded_text()
+{
+    WordMaker words;
+    std::string text;
+    std::size_t moved = 0; // the letters of the last word of the line before
+    std::size_t shortened = 0; // how much shorter than 78 the line before is
+    while (text.size() < TEXT_LENGTH) {
+        const std::size_t first = std::max<std::size_t>(shortened, words.next_length());
+        const std::size_t last = words.next_length();
+        text += worded_line(words, 78 - moved, first, last) + ' ';
+        shortened = moved;
+        moved = last;
+    }
+    return end_text(text);
+}
+
+bool write_extra_texts(const std::string& folder, const std::string& text)
+{
     std::string file = "\x56";
     file += '\0';
     file += static_cast<char>((text.size() + 1) & 0xFF);
@@ -117,11 +180,12 @@ void report(const Figure& figure)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: keystroke_bytes TEXTEDIT FOLDER TERM\n");
+    const std::string joints = argc == 5 ? argv[4] : "";
+    if (joints != "hyphens" && joints != "words") {
+        std::fprintf(stderr, "usage: keystroke_bytes TEXTEDIT FOLDER TERM hyphens|words\n");
         return 2;
     }
-    if (!write_extra_texts(argv[2])) {
+    if (!write_extra_texts(argv[2], joints == "words" ? worded_text() : hyphenated_text())) {
         std::fprintf(stderr, "keystroke_bytes: cannot write XTRATEXT.DAT in %s\n", argv[2]);
         return 1;
     }
@@ -149,7 +213,7 @@ int main(int argc, char** argv)
         kill(child, SIGTERM);
         return 1;
     }
-    std::printf("TERM=%s\n", argv[3]);
+    std::printf("TERM=%s, words joined by %s\n", argv[3], joints == "words" ? "blanks" : "hyphens");
     std::printf("opening: menu %zu bytes, goal list %zu, editor on %zu characters %zu\n", menu,
         chooser, TEXT_LENGTH, editor);
 
@@ -163,9 +227,11 @@ int main(int argc, char** argv)
         send(LEFT_KEY);
     send(INSERT_KEY);
     Figure insert { "inserted character at the start", 600, {} };
+    // Each character is deleted again, so that every insert moves the lines of the same text.
     for (int i = 0; i < REPEATS; ++i) {
         insert.bytes.push_back(send(std::string(1, static_cast<char>('a' + i))));
         send(LEFT_KEY);
+        send(DELETE_KEY);
     }
 
     report(overwrite);

@@ -3,11 +3,16 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The path of `name` inside `directory` ("" for the current directory): the name itself when an
 // entry of that name exists, otherwise an entry whose name matches it without regard to the case of
 // A to Z (the first in byte order when several do), otherwise the name as given, for creating it.
 std::string find_dos_file(std::string_view directory, std::string_view name);
+
+// find_dos_file for each of several names in one directory, which is read once for all of them.
+std::vector<std::string> find_dos_files(
+    std::string_view directory, const std::vector<std::string>& names);
 
 // A whole path looked up component by component with find_dos_file, so "GAMES/Season1/gamefile.dat"
 // finds "games/SEASON1/GAMEFILE.DAT". A component that matches nothing is kept as given, and so is

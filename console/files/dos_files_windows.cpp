@@ -30,4 +30,13 @@ std::string find_dos_file(std::string_view directory, std::string_view name)
     return path;
 }
 
+std::vector<std::string> find_dos_files(
+    std::string_view directory, const std::vector<std::string>& names)
+{
+    std::vector<std::string> found;
+    for (const std::string& name : names)
+        found.push_back(find_dos_file(directory, name));
+    return found;
+}
+
 std::string find_dos_path(std::string_view path) { return std::string(path); }

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <langinfo.h>
 #include <string>
 #include <string_view>
@@ -102,6 +103,9 @@ private:
     void describe_shifting();
     void start_colors();
     void shift_rows(const Screen& wanted, const Screen& shown);
+    int write_inserted_cells(
+        int y, RowShift shift, const Screen& wanted, std::vector<cchar_t>& cells);
+    cchar_t cell_character(const Cell& cell);
     void put_cell(int row, int column, const Cell& cell);
     short pair_for(int text, int background);
     short eight_color_pair(int text, int background);
@@ -110,6 +114,7 @@ private:
     SCREEN* terminal = nullptr;
     ColorMode colors = ColorMode::none;
     RowShifting shifting {};
+    ShiftCosts shift_costs {};
     bool pair_ready[129] = {};
     // With 8 colours the pairs are given out as the screen needs them; -1 for none yet.
     short eight_pairs[8][8] = {};
@@ -175,12 +180,30 @@ void TerminalDevice::describe_keys()
     }
 }
 
+// The terminal's sequence for a shift at the cursor; empty when it has none.
+std::string shift_sequence(const RowShifting& shifting, int places)
+{
+    const int count = std::abs(places);
+    const char* cells = places > 0 ? shifting.insert_cells : shifting.delete_cells;
+    const char* cell = places > 0 ? shifting.insert_cell : shifting.delete_cell;
+    std::string sequence;
+    if (cells != nullptr) {
+        if (const char* expanded = tiparm(cells, count))
+            sequence = expanded;
+    } else if (cell != nullptr) {
+        for (int i = 0; i < count; ++i)
+            sequence += cell;
+    }
+    return sequence;
+}
+
 // The one-cell forms are left out where the terminal has an insert or a delete mode: they may work
 // only inside it. A terminal that must not move its cursor in colour, or whose attributes take up
 // cells, is redrawn cell by cell.
 void TerminalDevice::describe_shifting()
 {
     shifting = RowShifting {};
+    shift_costs = ShiftCosts {};
     if (tigetflag("msgr") <= 0 || tigetnum("xmc") > 0)
         return;
     shifting.insert_cells = capability_string("ich");
@@ -189,6 +212,14 @@ void TerminalDevice::describe_shifting()
         shifting.insert_cell = capability_string("ich1");
     if (capability_string("smdc") == nullptr)
         shifting.delete_cell = capability_string("dch1");
+    for (int places = 1; places <= MAX_SHIFT_PLACES; ++places) {
+        shift_costs.insert[places] = static_cast<int>(shift_sequence(shifting, places).size());
+        shift_costs.remove[places] = static_cast<int>(shift_sequence(shifting, -places).size());
+    }
+    // Curses clears the rest of a row where the terminal clears in colour.
+    if (tigetflag("bce") > 0)
+        if (const char* clear = capability_string("el"))
+            shift_costs.clear = static_cast<int>(std::strlen(clear));
 }
 
 // 16 colours need 128 pairs. With 8 colours the 64 combinations need 64 pairs, and pair 0, the
@@ -273,7 +304,8 @@ short TerminalDevice::nearest_eight_color_pair(int text, int background) const
     return nearest;
 }
 
-void TerminalDevice::put_cell(int row, int column, const Cell& cell)
+// The character that curses keeps for a cell, in the cell's colours.
+cchar_t TerminalDevice::cell_character(const Cell& cell)
 {
     const int text = cell.text_color & 15;
     const int background = cell.background_color & 7;
@@ -288,52 +320,55 @@ void TerminalDevice::put_cell(int row, int column, const Cell& cell)
     wchar_t glyph[2] = { static_cast<wchar_t>(cp437_glyph(cell.code)), L'\0' };
     cchar_t character;
     setcchar(&character, glyph, attributes, pair, nullptr);
+    return character;
+}
+
+void TerminalDevice::put_cell(int row, int column, const Cell& cell)
+{
+    const cchar_t character = cell_character(cell);
     // The lower right corner reports an error because the cursor cannot move on; the cell is drawn.
     mvadd_wch(row - 1, column - 1, &character);
 }
 
-ShiftWays shift_ways(const RowShifting& shifting)
+// Writes a character at the cursor, in its looks, as curses would; false when it has no form in
+// the locale's character set, which leaves it to curses.
+bool write_character(const cchar_t& character)
 {
-    return { shifting.insert_cells != nullptr || shifting.insert_cell != nullptr,
-        shifting.delete_cells != nullptr || shifting.delete_cell != nullptr };
-}
-
-// The terminal's sequence for a shift at the cursor; empty when it has none.
-std::string shift_sequence(const RowShifting& shifting, int places)
-{
-    const int count = std::abs(places);
-    const char* cells = places > 0 ? shifting.insert_cells : shifting.delete_cells;
-    const char* cell = places > 0 ? shifting.insert_cell : shifting.delete_cell;
-    std::string sequence;
-    if (cells != nullptr) {
-        if (const char* expanded = tiparm(cells, count))
-            sequence = expanded;
-    } else if (cell != nullptr) {
-        for (int i = 0; i < count; ++i)
-            sequence += cell;
-    }
-    return sequence;
+    wchar_t glyph[CCHARW_MAX + 1] = {};
+    attr_t attributes = A_NORMAL;
+    short pair = 0;
+    if (getcchar(&character, glyph, &attributes, &pair, nullptr) == ERR)
+        return false;
+    char bytes[MB_LEN_MAX + 1];
+    std::mbstate_t state {};
+    const std::size_t length = std::wcrtomb(bytes, glyph[0], &state);
+    if (length == static_cast<std::size_t>(-1))
+        return false;
+    bytes[length] = '\0';
+    vid_attr(attributes, pair, nullptr);
+    // One character at a time, so that no text can read as a padding mark ("$<").
+    putp(bytes);
+    return true;
 }
 
 // Shifts a row of curses' copy of the terminal's screen, as read into cells (COLS of them and an
 // end mark), as the terminal shifts it. The cells that the shift leaves behind hold what no screen
 // draws, so curses draws them afresh.
-void shift_known_row(int y, RowShift shift, std::vector<cchar_t>& cells)
+void shift_known_row(int column, int places, std::vector<cchar_t>& cells)
 {
-    const auto start = cells.begin() + shift.column;
+    const auto start = cells.begin() + column;
     const auto end = cells.begin() + COLS;
-    const int places = std::abs(shift.places);
+    const int count = std::abs(places);
     cchar_t unknown;
     const wchar_t blank[2] = { L' ', L'\0' };
     setcchar(&unknown, blank, A_INVIS | A_PROTECT, 0, nullptr);
-    if (shift.places > 0) {
-        std::copy_backward(start, end - places, end);
-        std::fill(start, start + places, unknown);
+    if (places > 0) {
+        std::copy_backward(start, end - count, end);
+        std::fill(start, start + count, unknown);
     } else {
-        std::copy(start + places, end, start);
-        std::fill(end - places, end, unknown);
+        std::copy(start + count, end, start);
+        std::fill(end - count, end, unknown);
     }
-    mvwadd_wchnstr(curscr, y, 0, cells.data(), COLS);
 }
 
 void TerminalDevice::draw_notice(const std::vector<std::string>& lines, bool hide_cursor)
@@ -347,45 +382,73 @@ void TerminalDevice::draw_notice(const std::vector<std::string>& lines, bool hid
     refresh();
 }
 
+// The blanks that an insert has just brought in are written at once, from the cursor that stands on
+// the first of them, and put in curses' copy of the row (cells); returns how many were written.
+int TerminalDevice::write_inserted_cells(
+    int y, RowShift shift, const Screen& wanted, std::vector<cchar_t>& cells)
+{
+    int written = 0;
+    for (; written < shift.places; ++written) {
+        const int column = shift.column + written;
+        const cchar_t character = cell_character(cell_at(wanted, y + 1, column + 1));
+        if (!write_character(character))
+            break;
+        cells[static_cast<std::size_t>(column)] = character;
+    }
+    return written;
+}
+
 // A row whose cells moved sideways (a character typed or removed early in a text moves every line
-// after it) is shifted by the terminal, for a few bytes instead of a row of cells; curses then
-// draws what still differs from its copy of the terminal's screen, shifted to match. mvcur and
-// putp write through stdio, past curses' own buffer, so this goes out whole before curses draws.
+// after it, or a word from the end of each line to the start of the next) is shifted by the
+// terminal, for a few bytes instead of a row of cells, and the blanks that an insert brings in are
+// written at once; curses then draws what still differs from its copy of the terminal's screen,
+// shifted and written to match. mvcur, putp and vid_attr write through stdio, past curses' own
+// buffer, so all of this goes out before curses draws.
 void TerminalDevice::shift_rows(const Screen& wanted, const Screen& shown)
 {
-    const ShiftWays ways = shift_ways(shifting);
-    if (!ways.insert && !ways.remove)
-        return;
-    int known_y = 0;
-    int known_x = 0;
-    getyx(curscr, known_y, known_x);
     // Where the cursor stands is not known before the first move, which therefore addresses it.
     int cursor_y = -1;
     int cursor_x = -1;
-    std::vector<cchar_t> row(static_cast<std::size_t>(COLS) + 1);
+    int resting_x = -1; // where the cursor stood after the last shift, before any cells written
+    std::vector<cchar_t> cells(static_cast<std::size_t>(COLS) + 1);
     for (int y = 0; y < SCREEN_ROWS; ++y) {
         const RowShift shift
-            = best_row_shift(screen_row(wanted, y + 1), screen_row(shown, y + 1), ways);
-        if (shift.places == 0)
+            = best_row_shift(screen_row(wanted, y + 1), screen_row(shown, y + 1), shift_costs);
+        if (shift.places == 0 || mvwin_wchnstr(curscr, y, 0, cells.data(), COLS) == ERR)
             continue;
-        const std::string sequence = shift_sequence(shifting, shift.places);
-        if (sequence.empty() || mvwin_wchnstr(curscr, y, 0, row.data(), COLS) == ERR)
-            continue;
-        if (mvcur(cursor_y, cursor_x, y, shift.column) == ERR)
+        const bool tail_taken = shift.tail_places > 0;
+        if (mvcur(cursor_y, cursor_x, y, tail_taken ? shift.tail_column : shift.column) == ERR)
             break;
         cursor_y = y;
-        cursor_x = shift.column;
-        putp(sequence.c_str());
-        shift_known_row(y, shift, row);
+        cursor_x = shift.tail_column;
+        if (tail_taken) {
+            putp(shift_sequence(shifting, -shift.tail_places).c_str());
+            shift_known_row(shift.tail_column, -shift.tail_places, cells);
+        }
+        const bool moved = !tail_taken || mvcur(y, shift.tail_column, y, shift.column) != ERR;
+        if (moved) {
+            putp(shift_sequence(shifting, shift.places).c_str());
+            shift_known_row(shift.column, shift.places, cells);
+            cursor_x = resting_x = shift.column;
+            if (shift.places > 0)
+                cursor_x += write_inserted_cells(y, shift, wanted, cells);
+        }
+        mvwadd_wchnstr(curscr, y, 0, cells.data(), COLS);
+        if (!moved)
+            break;
     }
-    wmove(curscr, known_y, known_x);
-    if (cursor_y >= 0)
-        std::fflush(stdout);
+    if (cursor_y < 0)
+        return;
+    // mvcur keeps curses' account of the cursor, which the cells written moved on.
+    if (cursor_x != resting_x && resting_x >= 0)
+        mvcur(cursor_y, cursor_x, cursor_y, resting_x);
+    wmove(curscr, cursor_y, resting_x >= 0 ? resting_x : cursor_x);
+    std::fflush(stdout);
 }
 
 void TerminalDevice::draw_changes(const FrameChanges& changes)
 {
-    if (changes.drawn != nullptr)
+    if (changes.drawn != nullptr && can_shift(shift_costs))
         shift_rows(changes.screen, *changes.drawn);
     for (int row = 1; row <= SCREEN_ROWS; ++row)
         for (int column = 1; column <= SCREEN_COLUMNS; ++column) {

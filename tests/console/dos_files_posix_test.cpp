@@ -39,3 +39,20 @@ TEST(FindDosPath, MatchesEveryComponentAndKeepsSeparators)
     EXPECT_EQ(find_dos_path(base + "/NONE/SEASON1/X.DAT"), base + "/NONE/SEASON1/X.DAT");
     EXPECT_EQ(find_dos_path("/"), "/");
 }
+
+TEST(FindDosFiles, FindsEachNameAsFindDosFileDoes)
+{
+    ScratchDirectory folder;
+    const std::string dir = folder.path().string();
+    write_file(folder / "xtratext.sav", "");
+    write_file(folder / "XTRATEXT.SA1", "");
+    write_file(folder / "Xtratext.sa2", "");
+    write_file(folder / "xtratext.SA2", "");
+    const std::vector<std::string> names
+        = { "XTRATEXT.SAV", "XTRATEXT.SA1", "XTRATEXT.SA2", "XTRATEXT.SA3", "." };
+    EXPECT_EQ(find_dos_files(dir, names),
+        (std::vector<std::string> { dir + "/xtratext.sav", dir + "/XTRATEXT.SA1",
+            dir + "/Xtratext.sa2", dir + "/XTRATEXT.SA3", dir + "/." }));
+    EXPECT_EQ(find_dos_files(dir + "/none", { "XTRATEXT.SAV" }),
+        (std::vector<std::string> { dir + "/none/XTRATEXT.SAV" }));
+}

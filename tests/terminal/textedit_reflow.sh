@@ -8,18 +8,20 @@
 
 # Item 86 holds a text of 1,300 characters: up to character 700 one run of hyphenated words that no
 # blank breaks, shown as lines of 78 characters, then words between blanks, some joined by hyphens.
+# With TEXT=words the words are all between blanks, so that the characters typed at the start move
+# words from the end of lines to the start of the next.
 write_long_text() {
     perl -e '
-        my ($text, $seed) = ("", 7);
+        my ($text, $seed, $words) = ("", 7, $ARGV[0] eq "words");
         while (length($text) < 1300) {
             $seed = ($seed * 1103515245 + 12345) % 2147483648;
             my $word = join "", map { chr(97 + ($seed >> (3 + $_)) % 26) } 1 .. 2 + ($seed >> 16) % 8;
-            my $joined = length($text) < 700 || ($seed >> 12) % 3 == 0;
+            my $joined = !$words && (length($text) < 700 || ($seed >> 12) % 3 == 0);
             $text .= $word . ($joined ? "-" : " ");
         }
         $text = substr($text, 0, 1300) . ".";
         print pack("vv", 86, length($text) + 1), $text, "\0\0\0";
-    ' >"$1/XTRATEXT.DAT"
+    ' "${TEXT:-mixed}" >"$1/XTRATEXT.DAT"
 }
 
 # The screen that stream mode shows after the keys given as printf bytes.
@@ -99,11 +101,13 @@ run_case() {
     wait_for_text "Press the letter of your choice:"
     tm send-keys 0
     expect_status "$type" 0
-    echo "ok: $type"
+    echo "ok: $type, ${TEXT:-mixed} text"
 }
 
 run_case tmux-256color yes
 run_case xterm yes
 run_case screen yes
 run_case vt100 no
+TEXT=words run_case tmux-256color yes
+TEXT=words run_case xterm yes
 echo "textedit reflow test passed"

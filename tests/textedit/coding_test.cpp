@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -18,6 +19,56 @@ void set_token_number(TextDictionaries& dictionaries, int text_number, std::int1
     write_i16le(&dictionaries.action_table[text_number * ACTION_RECORD_SIZE], token_number);
 }
 
+// The offsets after the zeros from offset 1 to the next-to-last byte: where the indexes say that
+// token strings and words start.
+std::vector<std::uint16_t> starts_after_zeros(const std::string& data)
+{
+    std::vector<std::uint16_t> starts;
+    for (std::size_t at = 1; at + 1 < data.size(); ++at)
+        if (data[at] == '\0')
+            starts.push_back(static_cast<std::uint16_t>(at + 1));
+    return starts;
+}
+
+}
+
+TEST(UseTextDictionaries, IndexesTheStartAfterEveryZero)
+{
+    TextDictionaries dictionaries;
+    ASSERT_EQ(
+        use_text_dictionaries(dictionaries, "a\0b\0\0"s, "a\0b\0\0"s), DictionariesResult::loaded);
+    EXPECT_EQ(dictionaries.token_count, 0U) << "indexed before it is needed";
+    index_token_strings(dictionaries);
+    ASSERT_EQ(dictionaries.token_count, 4U);
+    EXPECT_EQ(std::vector<std::uint16_t>(
+                  dictionaries.token_starts.get(), dictionaries.token_starts.get() + 4),
+        (std::vector<std::uint16_t> { 0, 0, 2, 4 }));
+    ASSERT_EQ(dictionaries.word_count, 3U);
+    EXPECT_EQ(std::vector<std::uint16_t>(
+                  dictionaries.word_starts.get(), dictionaries.word_starts.get() + 3),
+        (std::vector<std::uint16_t> { 0, 2, 4 }));
+
+    // Zeros at every place of the eight-byte words that the index reads at once, beside bytes whose
+    // high or low bits are set, which a wrong mask would take for zeros or miss.
+    const char bytes[] = { '\0', '\x01', '\x7F', '\x80', '\xFF', 'a' };
+    unsigned seed = 1;
+    for (std::size_t size = 0; size <= 40; ++size)
+        for (int file = 0; file < 20; ++file) {
+            std::string data;
+            for (std::size_t i = 0; i < size; ++i) {
+                seed = seed * 1103515245 + 12345;
+                data += bytes[(seed >> 16) % std::size(bytes)];
+            }
+            ASSERT_EQ(use_text_dictionaries(dictionaries, data, data), DictionariesResult::loaded);
+            index_token_strings(dictionaries);
+            const std::vector<std::uint16_t> want = starts_after_zeros(data);
+            ASSERT_EQ(dictionaries.token_count, 2 + want.size()) << size << " " << file;
+            EXPECT_TRUE(std::equal(want.begin(), want.end(), dictionaries.token_starts.get() + 2))
+                << size << " " << file;
+            ASSERT_EQ(dictionaries.word_count, 1 + want.size()) << size << " " << file;
+            EXPECT_TRUE(std::equal(want.begin(), want.end(), dictionaries.word_starts.get() + 1))
+                << size << " " << file;
+        }
 }
 
 TEST(Encode, CodesPlaceholdersAndPutsTheRestIntoLiteralRuns)
