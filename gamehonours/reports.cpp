@@ -6,11 +6,13 @@
 // games is rated in a few megabytes.
 #include "reports.h"
 
+#include "ascii_case.h"
 #include "dialogue.h"
 #include "files.h"
 #include "game_file.h"
 #include "players.h"
 #include "record_reader.h"
+#include "season.h"
 #include "star_rating.h"
 #include "star_screen.h"
 #include "system_error.h"
@@ -57,29 +59,53 @@ ReportResult read_failure(const std::string& file, SystemError error)
                                   : system_error_text(error));
 }
 
-// The saved-game file of a report, open for reading, and its size when it was opened.
+// The saved-game file of a report, open for reading, its size when it was opened, and the name
+// that messages give it.
 struct ReportFile {
     FileHandle handle;
     std::uint64_t size = 0;
+    std::string name;
 };
 
-// Opens the file that FILE names, says on standard error when its last game is cut short or bytes
-// after the last game are not read, and returns ReportResult::done; or reports why it cannot be
-// read.
+// The dialogue's file name when its answer is left empty.
+constexpr const char* DEFAULT_FILE_NAME = "GAMEFILE.DAT";
+
+// Opens the file that FILE names (GAMEFILE.DAT in it when FILE is a folder), says on standard
+// error when its last game is cut short or bytes after the last game are not read, and returns
+// ReportResult::done; or reports why it cannot be read.
 ReportResult open_report_file(const std::string& file, ReportFile& opened)
 {
-    const std::string path = file_system_path(command_line_game_path(file));
+    opened.name = file;
+    std::string path = file_system_path(command_line_game_path(file));
+    if (is_folder(path)) {
+        const bool separated = file.ends_with('/') || file.ends_with('\\');
+        const char separator = !separated && file.find('\\') != std::string::npos
+                && file.find('/') == std::string::npos
+            ? '\\'
+            : '/';
+        if (!separated)
+            opened.name += separator;
+        opened.name += DEFAULT_FILE_NAME;
+        path = file_system_path(command_line_game_path(opened.name));
+    }
     FileFailure failure;
     if (open_regular_file(path, FileAccess::read, opened.handle, &failure) != FileOpen::opened)
-        return file_failure(file, failure_text(failure));
+        return file_failure(opened.name, failure_text(failure));
     const long long size = file_size(opened.handle.get());
     if (size < 0)
-        return read_failure(file, last_system_error());
+        return read_failure(opened.name, last_system_error());
     opened.size = static_cast<std::uint64_t>(size);
-    const std::string warning = partial_game_warning(file, opened.size);
+    const std::string warning = partial_game_warning(opened.name, opened.size);
     if (!warning.empty())
         std::fprintf(report_messages, "%s\n", warning.c_str());
     return ReportResult::done;
+}
+
+// Whether a row of the team shown is kept: every team's when no team is asked for, otherwise the
+// team's whose code is the one asked for but for the case of A to Z.
+bool team_kept(const std::string& team, std::string_view shown)
+{
+    return team.empty() || same_ignoring_case(team, shown);
 }
 
 // Every game named has to be in the file: 1 to count. The names are whole numbers.
@@ -138,19 +164,35 @@ TextLayout star_layout()
     return layout;
 }
 
-// The stars of one game, first star first; a place that nobody took is left out.
-std::string stars_output(const TableWriter& report, int game, const std::uint8_t* record)
+// A game's players, rated, and its stars.
+struct RatedGame {
+    GamePlayers players;
+    Stars stars;
+};
+
+RatedGame rated_game(const std::uint8_t* record)
 {
-    GamePlayers players = read_players(record, false);
-    rate_players(players);
-    const Stars stars = select_stars(players);
+    RatedGame rated { read_players(record, false), {} };
+    rate_players(rated.players);
+    rated.stars = select_stars(rated.players);
+    return rated;
+}
+
+// The stars of one game of the team asked for, first star first; a place that nobody took is
+// left out.
+std::string stars_output(
+    const TableWriter& report, int game, const std::uint8_t* record, const std::string& team)
+{
+    const RatedGame rated = rated_game(record);
     std::string output;
-    for (std::size_t place = 0; place < stars.size(); ++place) {
-        if (!stars[place].taken)
+    for (std::size_t place = 0; place < rated.stars.size(); ++place) {
+        if (!rated.stars[place].taken)
             continue;
-        const StarText shown = star_text(stars[place]);
+        const StarText shown = star_text(rated.stars[place]);
+        if (!team_kept(team, shown.team))
+            continue;
         const Row row = { whole_cell(game), whole_cell(static_cast<long long>(place + 1)),
-            text_cell(shown.name), text_cell(shown.team), decimal_cell(stars[place].rating) };
+            text_cell(shown.name), text_cell(shown.team), decimal_cell(rated.stars[place].rating) };
         output += report.row(row);
     }
     return output;
@@ -163,107 +205,284 @@ constexpr int MAX_STAR_READERS = 8;
 // Fewer games than this per thread, and starting it costs more than it saves.
 constexpr int GAMES_PER_READER = 512;
 
-// The stars of games 1 to count of a file already open, of `size` bytes; on a failure `error`
+// Reads games 1 to the count of a file already open, of `size` bytes, by threads side by side:
+// `work(game, record, output)` adds what a game gives to the output of its run (in a reader's
+// thread), and `take(output)` takes each run's in the order of the games. On a failure `error`
 // says why.
-GameFileResult rate_every_game(
-    int descriptor, std::uint64_t size, std::int16_t count, TableWriter& report, SystemError& error)
+template <typename Output, typename Work, typename Take>
+GameFileResult read_every_game(
+    int descriptor, std::uint64_t size, Work work, Take take, SystemError& error)
 {
+    const std::int16_t count = games_in_size(size);
     const RecordReading reading { read_from(descriptor), size, count, RECORD_SIZE, RECORDS_PER_RUN,
         record_readers(count, GAMES_PER_READER, MAX_STAR_READERS) };
-    return read_record_runs<std::string>(
+    return read_record_runs<Output>(
         reading,
-        [&](const RecordRun& records, std::string& text) {
+        [&](const RecordRun& records, Output& output) {
             for (int g = 0; g < records.count; ++g)
-                text += stars_output(report, records.first + g + 1, records.record(g));
+                work(records.first + g + 1, records.record(g), output);
         },
-        [&](std::string&& text) { report.put(std::move(text)); }, error);
+        take, error);
 }
 
-ReportResult report_named_stars(
-    const std::string& file, const std::vector<std::string>& games, TableWriter& report)
+ReportResult report_named_stars(const std::vector<std::string>& games, ReportFile& opened,
+    TableWriter& report, const std::string& team)
 {
-    ReportFile opened;
-    if (open_report_file(file, opened) != ReportResult::done)
-        return ReportResult::failed;
     std::vector<std::int16_t> numbers;
-    if (check_games(file, games, games_in_size(opened.size), numbers) != ReportResult::done)
+    if (check_games(opened.name, games, games_in_size(opened.size), numbers) != ReportResult::done)
         return ReportResult::failed;
     report.put_heading();
     SavedGameRecord record;
     for (const std::int16_t game : numbers) {
         SystemError error = FILE_ENDED_EARLY;
         if (read_game_at(opened.handle.get(), game, record, &error) != GameFileResult::ok)
-            return read_failure(file, error);
-        report.put(stars_output(report, game, record.bytes.data()));
+            return read_failure(opened.name, error);
+        report.put(stars_output(report, game, record.bytes.data(), team));
     }
     return finish_report(report);
 }
 
-// The ratings' columns: the skaters' figures that the rating takes (all but PPG), then the
-// goalies' that the skaters lack.
-std::vector<Column> rating_columns()
+// The labels that the goalies have and the skaters lack, after the skaters' `skater_labels`.
+std::vector<Column> with_goalie_labels(std::vector<Column> columns)
 {
-    std::vector<Column> columns
-        = { { "kind", false }, { "number", true }, { "name", false }, { "team", false } };
-    for (std::size_t i = 0; i < skater_stat::COUNT; ++i) {
-        if (i != skater_stat::PPG)
-            columns.push_back({ SKATER_LABELS[i], true });
-    }
     for (const char* label : GOALIE_LABELS) {
         const bool shared = std::any_of(columns.begin(), columns.end(),
             [&](const Column& column) { return std::strcmp(column.name, label) == 0; });
         if (!shared)
             columns.push_back({ label, true });
     }
+    return columns;
+}
+
+// The ratings' columns: the game, the player, the skaters' figures that the rating takes (all but
+// PPG), then the goalies' that the skaters lack.
+std::vector<Column> rating_columns()
+{
+    std::vector<Column> columns = { { "game", true }, { "kind", false }, { "number", true },
+        { "name", false }, { "team", false } };
+    for (std::size_t i = 0; i < skater_stat::COUNT; ++i) {
+        if (i != skater_stat::PPG)
+            columns.push_back({ SKATER_LABELS[i], true });
+    }
+    columns = with_goalie_labels(std::move(columns));
     columns.push_back({ "rating", true });
     return columns;
 }
 
 const std::vector<Column> RATING_COLUMNS = rating_columns();
 
-std::size_t rating_column(const char* name)
+// Where each label's figure goes in a row of `columns`: columns.size() for one that has no column.
+template <std::size_t N>
+std::array<std::size_t, N> label_columns(
+    const std::vector<Column>& columns, const char* const (&labels)[N])
 {
-    for (std::size_t i = 0; i < RATING_COLUMNS.size(); ++i) {
-        if (std::strcmp(RATING_COLUMNS[i].name, name) == 0)
-            return i;
+    std::array<std::size_t, N> at {};
+    for (std::size_t i = 0; i < N; ++i) {
+        at[i] = static_cast<std::size_t>(
+            std::find_if(columns.begin(), columns.end(),
+                [&](const Column& column) { return std::strcmp(column.name, labels[i]) == 0; })
+            - columns.begin());
     }
-    assert(false);
-    return 0;
+    return at;
 }
 
+const std::array<std::size_t, skater_stat::COUNT> SKATER_RATING_AT
+    = label_columns(RATING_COLUMNS, SKATER_LABELS);
+const std::array<std::size_t, goalie_stat::COUNT> GOALIE_RATING_AT
+    = label_columns(RATING_COLUMNS, GOALIE_LABELS);
+
 template <typename Entry, std::size_t N>
-Row rating_row(const char* kind, std::size_t number, const Entry& entry,
-    const char* const (&labels)[N], std::size_t left_out = N)
+Row rating_row(int game, const char* kind, std::size_t number, const Entry& entry,
+    const StarText& shown, const std::array<std::size_t, N>& label_at, std::size_t left_out = N)
 {
     Row row(RATING_COLUMNS.size());
-    const StarText shown = star_text(Star { true, entry.display_name, entry.team_code, 0 });
-    row[0] = text_cell(kind);
-    row[1] = whole_cell(static_cast<long long>(number));
-    row[2] = text_cell(shown.name);
-    row[3] = text_cell(shown.team);
+    row[0] = whole_cell(game);
+    row[1] = text_cell(kind);
+    row[2] = whole_cell(static_cast<long long>(number));
+    row[3] = text_cell(shown.name);
+    row[4] = text_cell(shown.team);
     for (std::size_t i = 0; i < N; ++i) {
         if (i != left_out)
-            row[rating_column(labels[i])] = whole_cell(entry.statistics[i]);
+            row.at(label_at[i]) = whole_cell(entry.statistics[i]);
     }
     row.back() = decimal_cell(entry.rating);
     return row;
 }
 
-// The text format shows the goalies and the skaters as two tables, each with its own figures.
-void emit_rating_tables(
-    TableWriter& report, const std::vector<Row>& goalies, const std::vector<Row>& skaters)
+// The text format shows two kinds of player as two tables, each with its own figures and its
+// columns as wide as its values; the other formats show one table.
+void put_two_tables(TableWriter& report, const std::vector<Column>& columns,
+    const std::vector<Row>& first, const std::vector<Row>& second)
 {
-    bool first = true;
-    for (const std::vector<Row>* rows : { &goalies, &skaters }) {
+    if (report.format() != ReportFormat::text) {
+        report.put_rows(first);
+        report.put_rows(second);
+        return;
+    }
+    bool first_table = true;
+    for (const std::vector<Row>* rows : { &first, &second }) {
         if (rows->empty())
             continue;
-        if (!first)
+        if (!first_table)
             report.put("\n");
-        first = false;
-        report.set_layout(fitted_layout(RATING_COLUMNS, *rows));
+        first_table = false;
+        report.set_layout(fitted_layout(columns, *rows));
         report.put_heading();
         report.put_rows(*rows);
     }
+}
+
+// The rated players of one game of the team asked for, goalies first, as `report` writes them.
+// In text each game's tables are laid out for the game, by a writer of the game's own, so that
+// threads can make games side by side.
+std::string ratings_output(
+    const TableWriter& report, int game, const std::uint8_t* record, const std::string& team)
+{
+    GamePlayers players = read_players(record, false);
+    rate_players(players);
+    std::vector<Row> goalies;
+    for (std::size_t i = 0; i < players.goalies.size(); ++i) {
+        const GoalieEntry& goalie = players.goalies[i];
+        const StarText shown = star_text(Star { true, goalie.display_name, goalie.team_code, 0 });
+        if (team_kept(team, shown.team))
+            goalies.push_back(rating_row(game, "goalie", i + 1, goalie, shown, GOALIE_RATING_AT));
+    }
+    std::vector<Row> skaters;
+    for (std::size_t i = 0; i < players.skaters.size(); ++i) {
+        const SkaterEntry& skater = players.skaters[i];
+        const StarText shown = star_text(Star { true, skater.display_name, skater.team_code, 0 });
+        if (team_kept(team, shown.team)) {
+            skaters.push_back(rating_row(
+                game, "skater", i + 1, skater, shown, SKATER_RATING_AT, skater_stat::PPG));
+        }
+    }
+    std::string output;
+    if (report.format() != ReportFormat::text) {
+        for (const std::vector<Row>* rows : { &goalies, &skaters }) {
+            for (const Row& row : *rows)
+                output += report.row(row);
+        }
+        return output;
+    }
+    for (const std::vector<Row>* rows : { &goalies, &skaters }) {
+        if (rows->empty())
+            continue;
+        if (!output.empty())
+            output += '\n';
+        const TableWriter table(
+            ReportFormat::text, RATING_COLUMNS, fitted_layout(RATING_COLUMNS, *rows), nullptr);
+        output += table.heading();
+        for (const Row& row : *rows)
+            output += table.row(row);
+    }
+    return output;
+}
+
+// Ratings of several games: CSV has one heading, text a blank line between games, JSON goes out as
+// it comes.
+struct RatingsReport {
+    TableWriter& report;
+    bool written = false;
+
+    void put(std::string&& output)
+    {
+        if (output.empty())
+            return;
+        if (written && report.format() == ReportFormat::text)
+            report.put("\n");
+        written = true;
+        report.put(std::move(output));
+    }
+};
+
+// The text of several games' ratings in one output: a blank line between two games.
+void add_game_output(std::string& output, std::string&& game_output, ReportFormat format)
+{
+    if (game_output.empty())
+        return;
+    if (!output.empty() && format == ReportFormat::text)
+        output += '\n';
+    output += game_output;
+}
+
+// The season's columns: the player, his games, stars and ratings, then his sums of the skaters'
+// figures and of the goalies' that the skaters lack.
+std::vector<Column> season_columns()
+{
+    std::vector<Column> columns = { { "kind", false }, { "name", false }, { "team", false },
+        { "played", true }, { "first", true }, { "second", true }, { "third", true },
+        { "points", true }, { "average", true }, { "best", true }, { "best_game", true } };
+    for (const char* label : SKATER_LABELS)
+        columns.push_back({ label, true });
+    return with_goalie_labels(std::move(columns));
+}
+
+const std::vector<Column> SEASON_COLUMNS = season_columns();
+
+const std::array<std::size_t, skater_stat::COUNT> SKATER_SEASON_AT
+    = label_columns(SEASON_COLUMNS, SKATER_LABELS);
+const std::array<std::size_t, goalie_stat::COUNT> GOALIE_SEASON_AT
+    = label_columns(SEASON_COLUMNS, GOALIE_LABELS);
+
+Row season_row(const SeasonRow& player)
+{
+    Row row(SEASON_COLUMNS.size());
+    const bool skater = player.kind == PlayerKind::skater;
+    row[0] = text_cell(skater ? "skater" : "goalie");
+    row[1] = text_cell(player.name);
+    row[2] = text_cell(player.team);
+    row[3] = whole_cell(player.games_played);
+    for (std::size_t place = 0; place < player.stars.size(); ++place)
+        row[4 + place] = whole_cell(player.stars[place]);
+    row[7] = whole_cell(player.star_points());
+    const std::optional<float> average = player.average();
+    row[8] = average ? decimal_cell(*average) : empty_cell();
+    row[9] = player.has_best ? decimal_cell(player.best) : empty_cell();
+    row[10] = player.has_best ? whole_cell(player.best_game) : empty_cell();
+    if (skater) {
+        for (std::size_t i = 0; i < skater_stat::COUNT; ++i)
+            row[SKATER_SEASON_AT[i]] = whole_cell(player.sums[i]);
+    } else {
+        for (std::size_t i = 0; i < goalie_stat::COUNT; ++i)
+            row[GOALIE_SEASON_AT[i]] = whole_cell(player.sums[i]);
+    }
+    return row;
+}
+
+std::vector<Row> season_rows(SeasonTable& table, PlayerKind kind, const std::string& team)
+{
+    std::vector<Row> rows;
+    for (const SeasonRow& player : take_rows(table, kind)) {
+        if (team_kept(team, player.team))
+            rows.push_back(season_row(player));
+    }
+    return rows;
+}
+
+ReportResult report_season_table(SeasonTable& season, ReportFormat format, const std::string& team)
+{
+    const std::vector<Row> skaters = season_rows(season, PlayerKind::skater, team);
+    const std::vector<Row> goalies = season_rows(season, PlayerKind::goalie, team);
+    season = {};
+    TableWriter report(format, SEASON_COLUMNS, heading_layout(SEASON_COLUMNS), report_output);
+    if (format == ReportFormat::json) {
+        report.begin_json_array("skaters");
+        report.put_rows(skaters);
+        report.begin_json_array("goalies");
+        report.put_rows(goalies);
+    } else {
+        if (format == ReportFormat::csv)
+            report.put_heading();
+        put_two_tables(report, SEASON_COLUMNS, skaters, goalies);
+    }
+    return finish_report(report);
+}
+
+// Makes the layout's columns as wide as the row's values where they are wider.
+void widen_layout(TextLayout& layout, const Row& row)
+{
+    for (std::size_t k = 0; k < layout.columns.size(); ++k)
+        layout.widths[k] = std::max(layout.widths[k], row[layout.columns[k]].text.size());
 }
 
 } // namespace
@@ -319,75 +538,114 @@ ReportResult report_games(const std::string& file, ReportFormat format)
         && read_list_entries(
                opened.handle.get(), opened.size, count, list_readers(count), list, &error)
             != GameFileResult::ok)
-        return read_failure(file, error);
+        return read_failure(opened.name, error);
     opened.handle.close();
-    std::vector<Row> rows;
-    rows.reserve(list.size());
+    // A row at a time: the rows of 32,767 games all at once would cost more than the list.
+    TextLayout layout = heading_layout(LIST_COLUMNS);
+    if (format == ReportFormat::text && !list.empty()) {
+        layout = fitted_layout(LIST_COLUMNS, { list_row(1, list[0]) });
+        for (std::size_t i = 1; i < list.size(); ++i)
+            widen_layout(layout, list_row(static_cast<int>(i + 1), list[i]));
+    }
+    TableWriter report(format, LIST_COLUMNS, std::move(layout), report_output);
+    report.put_heading();
     for (std::size_t i = 0; i < list.size(); ++i)
-        rows.push_back(list_row(static_cast<int>(i + 1), list[i]));
-    list = {};
-    TableWriter report(format, LIST_COLUMNS,
-        rows.empty() ? heading_layout(LIST_COLUMNS) : fitted_layout(LIST_COLUMNS, rows),
-        report_output);
-    report.put_heading();
-    report.put_rows(rows);
+        report.put(report.row(list_row(static_cast<int>(i + 1), list[i])));
     return finish_report(report);
 }
 
-ReportResult report_stars(
-    const std::string& file, const std::vector<std::string>& games, ReportFormat format)
-{
-    TableWriter report(format, STAR_COLUMNS, star_layout(), report_output);
-    if (!games.empty())
-        return report_named_stars(file, games, report);
-    ReportFile opened;
-    if (open_report_file(file, opened) != ReportResult::done)
-        return ReportResult::failed;
-    return report_every_star(file, opened.handle.get(), opened.size, format);
-}
-
-ReportResult report_every_star(
-    const std::string& file, int descriptor, std::uint64_t size, ReportFormat format)
-{
-    TableWriter report(format, STAR_COLUMNS, star_layout(), report_output);
-    report.put_heading();
-    SystemError error = FILE_ENDED_EARLY;
-    if (rate_every_game(descriptor, size, games_in_size(size), report, error) != GameFileResult::ok)
-        return read_failure(file, error);
-    return finish_report(report);
-}
-
-ReportResult report_ratings(const std::string& file, const std::string& game, ReportFormat format)
+ReportResult report_stars(const std::string& file, const std::vector<std::string>& games,
+    ReportFormat format, const std::string& team)
 {
     ReportFile opened;
     if (open_report_file(file, opened) != ReportResult::done)
         return ReportResult::failed;
+    if (!games.empty()) {
+        TableWriter report(format, STAR_COLUMNS, star_layout(), report_output);
+        return report_named_stars(games, opened, report, team);
+    }
+    return report_every_game(
+        EveryGame::stars, opened.name, opened.handle.get(), opened.size, format, team);
+}
+
+ReportResult report_ratings(const std::string& file, const std::vector<std::string>& games,
+    ReportFormat format, const std::string& team)
+{
+    ReportFile opened;
+    if (open_report_file(file, opened) != ReportResult::done)
+        return ReportResult::failed;
+    if (games.empty()) {
+        return report_every_game(
+            EveryGame::ratings, opened.name, opened.handle.get(), opened.size, format, team);
+    }
     std::vector<std::int16_t> numbers;
-    if (check_games(file, { game }, games_in_size(opened.size), numbers) != ReportResult::done)
+    if (check_games(opened.name, games, games_in_size(opened.size), numbers) != ReportResult::done)
         return ReportResult::failed;
+    TableWriter writer(format, RATING_COLUMNS, {}, report_output);
+    writer.write_as_it_goes();
+    if (format == ReportFormat::csv)
+        writer.put_heading();
+    RatingsReport report { writer };
     SavedGameRecord record;
-    SystemError error = FILE_ENDED_EARLY;
-    if (read_game_at(opened.handle.get(), numbers.front(), record, &error) != GameFileResult::ok)
-        return read_failure(file, error);
-    opened.handle.close();
-    GamePlayers players = read_players(record, false);
-    rate_players(players);
+    for (const std::int16_t game : numbers) {
+        SystemError error = FILE_ENDED_EARLY;
+        if (read_game_at(opened.handle.get(), game, record, &error) != GameFileResult::ok)
+            return read_failure(opened.name, error);
+        report.put(ratings_output(writer, game, record.bytes.data(), team));
+    }
+    return finish_report(writer);
+}
 
-    std::vector<Row> goalies;
-    for (std::size_t i = 0; i < players.goalies.size(); ++i)
-        goalies.push_back(rating_row("goalie", i + 1, players.goalies[i], GOALIE_LABELS));
-    std::vector<Row> skaters;
-    for (std::size_t i = 0; i < players.skaters.size(); ++i) {
-        skaters.push_back(
-            rating_row("skater", i + 1, players.skaters[i], SKATER_LABELS, skater_stat::PPG));
-    }
-    TableWriter report(format, RATING_COLUMNS, {}, report_output);
-    if (format == ReportFormat::text) {
-        emit_rating_tables(report, goalies, skaters);
-    } else {
+ReportResult report_season(const std::string& file, ReportFormat format, const std::string& team)
+{
+    ReportFile opened;
+    if (open_report_file(file, opened) != ReportResult::done)
+        return ReportResult::failed;
+    return report_every_game(
+        EveryGame::season, opened.name, opened.handle.get(), opened.size, format, team);
+}
+
+ReportResult report_every_game(EveryGame kind, const std::string& file, int descriptor,
+    std::uint64_t size, ReportFormat format, const std::string& team)
+{
+    SystemError error = FILE_ENDED_EARLY;
+    GameFileResult result = GameFileResult::ok;
+    if (kind == EveryGame::stars) {
+        TableWriter report(format, STAR_COLUMNS, star_layout(), report_output);
         report.put_heading();
-        report.put_rows(goalies);
-        report.put_rows(skaters);
+        result = read_every_game<std::string>(
+            descriptor, size,
+            [&](int game, const std::uint8_t* record, std::string& output) {
+                output += stars_output(report, game, record, team);
+            },
+            [&](std::string&& output) { report.put(std::move(output)); }, error);
+        if (result == GameFileResult::ok)
+            return finish_report(report);
+    } else if (kind == EveryGame::ratings) {
+        TableWriter writer(format, RATING_COLUMNS, {}, report_output);
+        writer.write_as_it_goes();
+        if (format == ReportFormat::csv)
+            writer.put_heading();
+        RatingsReport report { writer };
+        result = read_every_game<std::string>(
+            descriptor, size,
+            [&](int game, const std::uint8_t* record, std::string& output) {
+                add_game_output(output, ratings_output(writer, game, record, team), format);
+            },
+            [&](std::string&& output) { report.put(std::move(output)); }, error);
+        if (result == GameFileResult::ok)
+            return finish_report(writer);
+    } else {
+        SeasonTable season;
+        result = read_every_game<SeasonTable>(
+            descriptor, size,
+            [&](int game, const std::uint8_t* record, SeasonTable& output) {
+                const RatedGame rated = rated_game(record);
+                add_game(output, game, rated.players, rated.stars);
+            },
+            [&](SeasonTable&& output) { add_table(season, std::move(output)); }, error);
+        if (result == GameFileResult::ok)
+            return report_season_table(season, format, team);
     }
-    return finish_report(report);
+    return read_failure(file, error);
 }

@@ -126,6 +126,8 @@ std::string json_object(
             object += json_string(glyph_text(cell.text));
         else if (cell.kind == CellKind::whole)
             object += cell.text;
+        else if (cell.kind == CellKind::empty)
+            object += "null";
         else
             object += json_decimal(cell.decimal);
     }
@@ -167,6 +169,7 @@ std::string shortest_text(float value)
 Cell text_cell(std::string_view cp437) { return Cell { CellKind::text, std::string(cp437), 0 }; }
 Cell whole_cell(long long value) { return Cell { CellKind::whole, std::to_string(value), 0 }; }
 Cell decimal_cell(float value) { return Cell { CellKind::decimal, shortest_text(value), value }; }
+Cell empty_cell() { return Cell { CellKind::empty, "", 0 }; }
 
 TextLayout heading_layout(const std::vector<Column>& columns)
 {
@@ -234,14 +237,30 @@ std::string TableWriter::row(const Row& row) const
     return json_object(columns_, json_names_, row) + ",\n";
 }
 
+void TableWriter::begin_json_array(const char* name)
+{
+    assert(!json_as_it_goes_);
+    json_arrays_.emplace_back(json_string(name), json_parts_.size());
+}
+
+// Written as it goes, the last part put is kept back, since the array's last object takes no comma.
 void TableWriter::put(std::string output)
 {
     if (output.empty())
         return;
-    if (format_ == TableFormat::json)
-        json_parts_.push_back(std::move(output));
-    else
+    if (format_ != TableFormat::json) {
         write_standard_text(output_, output);
+        return;
+    }
+    if (json_as_it_goes_ && !json_parts_.empty()) {
+        if (!json_begun_)
+            write_standard_text(output_, "[\n");
+        json_begun_ = true;
+        write_standard_text(output_, json_parts_.back());
+        json_parts_.back() = std::move(output);
+        return;
+    }
+    json_parts_.push_back(std::move(output));
 }
 
 void TableWriter::put_rows(const std::vector<Row>& rows)
@@ -250,19 +269,41 @@ void TableWriter::put_rows(const std::vector<Row>& rows)
         put(this->row(row));
 }
 
+// Writes an array of the objects in json_parts_[first] to json_parts_[end - 1], each followed by
+// ",\n", one by one: a copy of them all would double what the table costs.
+void TableWriter::write_json_array(std::size_t first, std::size_t end)
+{
+    if (first == end) {
+        write_standard_text(output_, "[]");
+        return;
+    }
+    std::string& last = json_parts_[end - 1];
+    last.replace(last.size() - 2, 2, "\n");
+    write_standard_text(output_, "[\n");
+    for (std::size_t i = first; i < end; ++i)
+        write_standard_text(output_, json_parts_[i]);
+    write_standard_text(output_, "]");
+}
+
 bool TableWriter::finish()
 {
-    if (format_ == TableFormat::json) {
-        if (json_parts_.empty()) {
-            write_standard_text(output_, "[]\n");
-        } else {
-            std::string& last = json_parts_.back();
-            last.replace(last.size() - 2, 2, "\n");
-            write_standard_text(output_, "[\n");
-            for (const std::string& part : json_parts_)
-                write_standard_text(output_, part);
-            write_standard_text(output_, "]\n");
+    if (format_ == TableFormat::json && json_begun_) {
+        std::string& last = json_parts_.back();
+        last.replace(last.size() - 2, 2, "\n");
+        write_standard_text(output_, last + "]\n");
+    } else if (format_ == TableFormat::json && json_arrays_.empty()) {
+        write_json_array(0, json_parts_.size());
+        write_standard_text(output_, "\n");
+    } else if (format_ == TableFormat::json) {
+        write_standard_text(output_, "{\n");
+        for (std::size_t k = 0; k < json_arrays_.size(); ++k) {
+            const bool last = k + 1 == json_arrays_.size();
+            write_standard_text(output_, json_arrays_[k].first + ":");
+            write_json_array(
+                json_arrays_[k].second, last ? json_parts_.size() : json_arrays_[k + 1].second);
+            write_standard_text(output_, last ? "\n" : ",\n");
         }
+        write_standard_text(output_, "}\n");
     }
     return std::fflush(output_) == 0 && !std::ferror(output_);
 }
