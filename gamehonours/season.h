@@ -36,7 +36,7 @@ struct SeasonRow {
 // Rows being summed, each player once, in the order in which he first came.
 struct SeasonTable {
     std::vector<SeasonRow> rows;
-    std::unordered_map<std::string, std::size_t> index; // by kind, name and team
+    std::unordered_map<std::string, std::size_t> index; // by kind and joined name and team code
 };
 
 // Adds game `game` (from 1) of rated players and their stars to the table. A slot with neither

@@ -64,7 +64,8 @@ TEST(ReportEveryStar, KeepsTheWholeLinesWrittenBeforeTheFileFails)
         std::filesystem::resize_file(folder / "G.DAT", 20 * RECORD_SIZE);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        const ReportResult status = report_every_game(EveryGame::stars, "G.DAT", file.get(), size, format);
+        const ReportResult status
+            = report_every_game(EveryGame::stars, "G.DAT", file.get(), size, format);
         const std::string output = testing::internal::GetCapturedStdout();
         const std::string error = testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, ReportResult::failed);
@@ -90,8 +91,7 @@ TEST(ReportEveryStar, GivesTheSystemsReasonForAReadThatFailed)
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const ReportResult status
-        = report_every_game(
-            EveryGame::stars, "G.DAT", file.get(), RECORD_SIZE, ReportFormat::csv);
+        = report_every_game(EveryGame::stars, "G.DAT", file.get(), RECORD_SIZE, ReportFormat::csv);
     const std::string output = testing::internal::GetCapturedStdout();
     // The system's words, which differ between systems: never those for a file that shrank.
     const std::string error = testing::internal::GetCapturedStderr();
