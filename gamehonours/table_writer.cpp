@@ -243,7 +243,8 @@ void TableWriter::begin_json_array(const char* name)
     json_arrays_.emplace_back(json_string(name), json_parts_.size());
 }
 
-// Written as it goes, the last part put is kept back, since the array's last object takes no comma.
+// Written as it goes, each part goes out but for the ",\n" after its last object, which waits
+// for the next part: the array's last object takes no comma.
 void TableWriter::put(std::string output)
 {
     if (output.empty())
@@ -252,15 +253,14 @@ void TableWriter::put(std::string output)
         write_standard_text(output_, output);
         return;
     }
-    if (json_as_it_goes_ && !json_parts_.empty()) {
-        if (!json_begun_)
-            write_standard_text(output_, "[\n");
-        json_begun_ = true;
-        write_standard_text(output_, json_parts_.back());
-        json_parts_.back() = std::move(output);
+    if (!json_as_it_goes_) {
+        json_parts_.push_back(std::move(output));
         return;
     }
-    json_parts_.push_back(std::move(output));
+    write_standard_text(output_, json_begun_ ? ",\n" : "[\n");
+    json_begun_ = true;
+    output.resize(output.size() - 2);
+    write_standard_text(output_, output);
 }
 
 void TableWriter::put_rows(const std::vector<Row>& rows)
@@ -288,9 +288,7 @@ void TableWriter::write_json_array(std::size_t first, std::size_t end)
 bool TableWriter::finish()
 {
     if (format_ == TableFormat::json && json_begun_) {
-        std::string& last = json_parts_.back();
-        last.replace(last.size() - 2, 2, "\n");
-        write_standard_text(output_, last + "]\n");
+        write_standard_text(output_, "\n]\n");
     } else if (format_ == TableFormat::json && json_arrays_.empty()) {
         write_json_array(0, json_parts_.size());
         write_standard_text(output_, "\n");

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -85,4 +86,68 @@ TEST(TableWriter, TakesTheFormatsByName)
     EXPECT_EQ(format, TableFormat::text);
     for (const char* name : { "", "JSON", "tsv", "text " })
         EXPECT_FALSE(parse_table_format(name, format)) << name;
+}
+
+namespace {
+
+// What a JSON table writes when `put` has given it what it puts of rows().
+std::string written_json(const std::function<void(TableWriter&, const std::vector<Row>&)>& put)
+{
+    std::FILE* stream = std::tmpfile();
+    EXPECT_NE(stream, nullptr);
+    TableWriter table(TableFormat::json, COLUMNS, heading_layout(COLUMNS), stream);
+    put(table, rows());
+    EXPECT_TRUE(table.finish());
+    std::rewind(stream);
+    std::string text;
+    for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream))
+        text += static_cast<char>(c);
+    std::fclose(stream);
+    return text;
+}
+
+} // namespace
+
+TEST(TableWriter, WritesJsonAsItGoesAsItWouldHaveKeptIt)
+{
+    const std::string kept = written_json(
+        [](TableWriter& table, const std::vector<Row>& rows) { table.put_rows(rows); });
+    const std::string streamed = written_json([](TableWriter& table, const std::vector<Row>& rows) {
+        table.write_as_it_goes();
+        table.put_rows(rows);
+    });
+    EXPECT_EQ(streamed, kept);
+    EXPECT_EQ(
+        written_json([](TableWriter& table, const std::vector<Row>&) { table.write_as_it_goes(); }),
+        "[]\n");
+}
+
+TEST(TableWriter, WritesTheObjectsOfNamedArrays)
+{
+    const std::string text = written_json([](TableWriter& table, const std::vector<Row>& rows) {
+        table.begin_json_array("first");
+        table.put(table.row(rows[0]));
+        table.put(table.row(rows[2]));
+        table.begin_json_array("none");
+        table.begin_json_array("last");
+        table.put(table.row({ whole_cell(1), text_cell("x"), empty_cell() }));
+    });
+    EXPECT_EQ(text,
+        "{\n"
+        "\"first\":[\n"
+        "{\"game\":7,\"name\":\"A \\\"b\\\", c\",\"value\":0.5},\n"
+        "{\"game\":-3,\"name\":\"\",\"value\":null}\n"
+        "],\n"
+        "\"none\":[],\n"
+        "\"last\":[\n"
+        "{\"game\":1,\"name\":\"x\",\"value\":null}\n"
+        "]\n"
+        "}\n");
+}
+
+TEST(TableWriter, WritesAnEmptyValueAsNothingOrNull)
+{
+    const std::vector<Row> empty_rows = { { whole_cell(1), text_cell("x"), empty_cell() } };
+    EXPECT_EQ(written(TableFormat::csv, empty_rows), "\"game\",\"name\",\"value\"\r\n1,\"x\",\r\n");
+    EXPECT_EQ(written(TableFormat::text, empty_rows), "GAME  NAME  VALUE\n   1  x\n");
 }
