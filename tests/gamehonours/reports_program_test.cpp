@@ -12,6 +12,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -690,4 +691,27 @@ TEST_F(Reports, ReadsTheGameFileOfAFolder)
             EXPECT_GT(parse_csv(result.screen).size(), 2u);
         }
     }
+}
+
+TEST_F(Reports, MakesTheReadmesSeasonSpreadsheetAsPrinted)
+{
+    std::ifstream readme(std::string(SOURCE_DIR) + "/README.md");
+    std::string commands;
+    bool in_section = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.starts_with("#"))
+            in_section = line == "### A season in a spreadsheet";
+        else if (in_section && line.starts_with("    "))
+            commands += line.substr(4) + "\n";
+    }
+    ASSERT_NE(commands, "");
+    write_file(folder / "GAMEFILE.DAT", invented_season());
+    const ProgramRun result = run_program("/bin/sh", folder.path(), "",
+        { "-c", "PATH=\"" + std::string(PROGRAM_DIR) + ":$PATH\"; set -e\n" + commands });
+    EXPECT_EQ(result.exit_status, 0) << commands << result.error;
+    const Table season = parse_csv(read_file(folder / "season.csv"));
+    ASSERT_EQ(season.size(), 1 + 37 + 4u);
+    EXPECT_EQ(season[0][0], "kind");
+    EXPECT_EQ(season[1][1], "Skater1, Sam");
+    EXPECT_EQ(parse_csv(read_file(folder / "ratings.csv")).size(), 1 + 40 + 40 + 38u);
 }
