@@ -225,6 +225,27 @@ GameFileResult read_every_game(
         take, error);
 }
 
+// Sums the season of games 1 to the count of a file already open, of `size` bytes, in parts that
+// threads sum side by side. The parts keep their memory from one run to the next, so that no
+// thread frees what another made.
+GameFileResult sum_season(
+    int descriptor, std::uint64_t size, SeasonTable& season, SystemError& error)
+{
+    const std::int16_t count = games_in_size(size);
+    const RecordReading reading { read_from(descriptor), size, count, RECORD_SIZE, RECORDS_PER_RUN,
+        record_readers(count, GAMES_PER_READER, MAX_STAR_READERS) };
+    std::vector<SeasonPart> parts(static_cast<std::size_t>(run_slots(reading.readers)));
+    const RunHandling handling { static_cast<int>(parts.size()),
+        [&](const RecordRun& records, std::size_t slot) {
+            for (int g = 0; g < records.count; ++g) {
+                const RatedGame rated = rated_game(records.record(g));
+                add_game(parts[slot], records.first + g + 1, rated.players, rated.stars);
+            }
+        },
+        [&](std::size_t slot) { add_part(season, parts[slot]); } };
+    return read_runs_in_order(reading, handling, error);
+}
+
 ReportResult report_named_stars(const std::vector<std::string>& games, ReportFile& opened,
     TableWriter& report, const std::string& team)
 {
@@ -637,13 +658,7 @@ ReportResult report_every_game(EveryGame kind, const std::string& file, int desc
             return finish_report(writer);
     } else {
         SeasonTable season;
-        result = read_every_game<SeasonTable>(
-            descriptor, size,
-            [&](int game, const std::uint8_t* record, SeasonTable& output) {
-                const RatedGame rated = rated_game(record);
-                add_game(output, game, rated.players, rated.stars);
-            },
-            [&](SeasonTable&& output) { add_table(season, std::move(output)); }, error);
+        result = sum_season(descriptor, size, season, error);
         if (result == GameFileResult::ok)
             return report_season_table(season, format, team);
     }

@@ -1,11 +1,12 @@
-// Summing a season. Ratings are added in double precision, game by game within a table and table
-// after table, so that an average comes out the same however many threads read the games.
+// Summing a season. Ratings are added in double precision, game by game within a part and part
+// after part, so that an average comes out the same however many threads read the games.
 #include "season.h"
 
 #include "star_screen.h"
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 
 namespace {
 
@@ -18,78 +19,89 @@ template <typename Entry> bool is_star(const Star& star, const Entry& entry)
         && std::bit_cast<std::uint32_t>(star.rating) == std::bit_cast<std::uint32_t>(entry.rating);
 }
 
-// Adds a row of later games to the row of the same player.
-void add_to(SeasonRow& sum, const SeasonRow& row)
+// Adds the figures of later games to those of the same player.
+void add_figures(SeasonFigures& sum, const SeasonFigures& later)
 {
-    sum.games_played += row.games_played;
+    sum.games_played += later.games_played;
     for (std::size_t place = 0; place < sum.stars.size(); ++place)
-        sum.stars[place] += row.stars[place];
-    sum.rating_sum += row.rating_sum;
-    if (row.has_best && (!sum.has_best || row.best > sum.best)) {
+        sum.stars[place] += later.stars[place];
+    sum.rating_sum += later.rating_sum;
+    if (later.has_best && (!sum.has_best || later.best > sum.best)) {
         sum.has_best = true;
-        sum.best = row.best;
-        sum.best_game = row.best_game;
+        sum.best = later.best;
+        sum.best_game = later.best_game;
     }
     for (std::size_t i = 0; i < sum.sums.size(); ++i)
-        sum.sums[i] += row.sums[i];
+        sum.sums[i] += later.sums[i];
 }
 
-void add_row(SeasonTable& table, std::string&& key, SeasonRow&& row)
+// The part's places are at least twice as many as its players, so that a search ends soon.
+void make_room(SeasonPart& part)
 {
-    const auto found = table.index.find(key);
-    if (found != table.index.end()) {
-        add_to(table.rows[found->second], row);
+    if (2 * (part.players.size() + 1) <= part.places.size())
         return;
+    part.places.assign(std::max<std::size_t>(1024, 2 * part.places.size()), -1);
+    const std::size_t mask = part.places.size() - 1;
+    for (std::size_t i = 0; i < part.players.size(); ++i) {
+        std::size_t at = part.players[i].hash & mask;
+        while (part.places[at] >= 0)
+            at = (at + 1) & mask;
+        part.places[at] = static_cast<std::int32_t>(i);
     }
-    table.index.emplace(std::move(key), table.rows.size());
-    table.rows.push_back(std::move(row));
 }
 
-// The row of the player, made when he is new. His name and team code joined is the text that the
-// reports split into the name and the team shown, so it keys him as they show him.
-template <typename Entry>
-SeasonRow& row_of(SeasonTable& table, std::string& key, PlayerKind kind, const Entry& entry)
+// The part's player of the key, added when he is new.
+SeasonFigures& figures_of(SeasonPart& part, std::string_view key)
 {
-    key.assign(1, kind == PlayerKind::skater ? 's' : 'g');
-    key += entry.display_name;
-    key += entry.team_code;
-    const auto found = table.index.find(key);
-    if (found != table.index.end())
-        return table.rows[found->second];
-    table.index.emplace(key, table.rows.size());
-    StarText shown = star_text(Star { true, entry.display_name, entry.team_code, 0 });
-    SeasonRow& row = table.rows.emplace_back();
-    row.kind = kind;
-    row.name = std::move(shown.name);
-    row.team = std::move(shown.team);
-    return row;
+    make_room(part);
+    const std::size_t hash = KeyHash {}(key);
+    const std::size_t mask = part.places.size() - 1;
+    std::size_t at = hash & mask;
+    for (; part.places[at] >= 0; at = (at + 1) & mask) {
+        SeasonPart::Player& player = part.players[static_cast<std::size_t>(part.places[at])];
+        if (player.hash == hash && player.key_text() == key)
+            return player.figures;
+    }
+    part.places[at] = static_cast<std::int32_t>(part.players.size());
+    SeasonPart::Player& player = part.players.emplace_back();
+    assert(key.size() <= player.key.size());
+    std::copy(key.begin(), key.end(), player.key.begin());
+    player.key_length = key.size();
+    player.hash = hash;
+    return player.figures;
 }
 
-// `key` is room for the key of each player, kept from one to the next.
 template <typename Entry>
-void add_entry(SeasonTable& table, std::string& key, int game, PlayerKind kind,
-    const Entry& entry, std::size_t minutes, const Stars& stars, std::array<bool, 3>& placed)
+void add_entry(SeasonPart& part, int game, PlayerKind kind, const Entry& entry, std::size_t minutes,
+    const Stars& stars, std::array<bool, 3>& placed)
 {
     if (entry.display_name == ", " && entry.team_code.empty())
         return;
-    SeasonRow& row = row_of(table, key, kind, entry);
+    std::array<char, PLAYER_KEY_SIZE> key;
+    key[0] = kind == PlayerKind::skater ? 's' : 'g';
+    const std::size_t name_end
+        = 1 + std::min(entry.display_name.size(), key.size() - 1 - entry.team_code.size());
+    std::copy_n(entry.display_name.begin(), name_end - 1, key.begin() + 1);
+    std::copy(entry.team_code.begin(), entry.team_code.end(), key.begin() + name_end);
+    SeasonFigures& figures
+        = figures_of(part, std::string_view(key.data(), name_end + entry.team_code.size()));
     for (std::size_t place = 0; place < stars.size(); ++place) {
         if (!placed[place] && is_star(stars[place], entry)) {
             placed[place] = true;
-            ++row.stars[place];
+            ++figures.stars[place];
         }
     }
     if (entry.statistics[minutes] > 0) {
-        ++row.games_played;
-        row.rating_sum += entry.rating;
-        if (!row.has_best || entry.rating > row.best) {
-            row.has_best = true;
-            row.best = entry.rating;
-            row.best_game = game;
+        ++figures.games_played;
+        figures.rating_sum += entry.rating;
+        if (!figures.has_best || entry.rating > figures.best) {
+            figures.has_best = true;
+            figures.best = entry.rating;
+            figures.best_game = game;
         }
     }
     for (std::size_t i = 0; i < entry.statistics.size(); ++i)
-        row.sums[i] += entry.statistics[i];
+        figures.sums[i] += entry.statistics[i];
 }
 
 bool before(const SeasonRow& a, const SeasonRow& b)
@@ -109,38 +121,41 @@ bool before(const SeasonRow& a, const SeasonRow& b)
 
 } // namespace
 
-std::optional<float> SeasonRow::average() const
+std::optional<float> SeasonFigures::average() const
 {
     if (games_played == 0)
         return std::nullopt;
     return static_cast<float>(rating_sum / games_played);
 }
 
-void add_game(SeasonTable& table, int game, const GamePlayers& players, const Stars& stars)
+void add_game(SeasonPart& part, int game, const GamePlayers& players, const Stars& stars)
 {
     std::array<bool, 3> placed {};
-    std::string key;
     for (const SkaterEntry& skater : players.skaters)
-        add_entry(table, key, game, PlayerKind::skater, skater, skater_stat::MIN, stars, placed);
+        add_entry(part, game, PlayerKind::skater, skater, skater_stat::MIN, stars, placed);
     for (const GoalieEntry& goalie : players.goalies)
-        add_entry(table, key, game, PlayerKind::goalie, goalie, goalie_stat::MINS, stars, placed);
+        add_entry(part, game, PlayerKind::goalie, goalie, goalie_stat::MINS, stars, placed);
 }
 
-// The later table's keys are taken as they are, so that adding it makes no new text but for a
-// player who is new.
-void add_table(SeasonTable& table, SeasonTable&& later)
+void add_part(SeasonTable& table, SeasonPart& part)
 {
-    std::vector<std::pair<std::string, std::size_t>> keys;
-    keys.reserve(later.index.size());
-    while (!later.index.empty()) {
-        auto node = later.index.extract(later.index.begin());
-        keys.emplace_back(std::move(node.key()), node.mapped());
+    for (const SeasonPart::Player& player : part.players) {
+        const std::string_view key = player.key_text();
+        const auto found = table.index.find(key);
+        if (found != table.index.end()) {
+            add_figures(table.rows[found->second], player.figures);
+            continue;
+        }
+        table.index.emplace(std::string(key), table.rows.size());
+        SeasonRow& row = table.rows.emplace_back();
+        static_cast<SeasonFigures&>(row) = player.figures;
+        row.kind = key[0] == 's' ? PlayerKind::skater : PlayerKind::goalie;
+        StarText shown = star_text(Star { true, std::string(key.substr(1)), "", 0 });
+        row.name = std::move(shown.name);
+        row.team = std::move(shown.team);
     }
-    // In the order in which the players first came, so that the table keeps that order.
-    std::sort(keys.begin(), keys.end(),
-        [](const auto& a, const auto& b) { return a.second < b.second; });
-    for (auto& [key, at] : keys)
-        add_row(table, std::move(key), std::move(later.rows[at]));
+    part.players.clear();
+    std::fill(part.places.begin(), part.places.end(), -1);
 }
 
 std::vector<SeasonRow> take_rows(SeasonTable& table, PlayerKind kind)
