@@ -202,48 +202,45 @@ std::string stars_output(
 constexpr int RECORDS_PER_RUN = 16;
 // How many threads rate the games side by side: one per core, up to this many.
 constexpr int MAX_STAR_READERS = 8;
+// Writing out forty rows a game costs more than rating it: the ratings of every game take more.
+constexpr int MAX_RATING_READERS = 8;
 // Fewer games than this per thread, and starting it costs more than it saves.
 constexpr int GAMES_PER_READER = 512;
 
 // Reads games 1 to the count of a file already open, of `size` bytes, by threads side by side:
-// `work(game, record, output)` adds what a game gives to the output of its run (in a reader's
-// thread), and `take(output)` takes each run's in the order of the games. On a failure `error`
-// says why.
+// up to `most_readers`; `work(game, record, output)` adds what a game gives to the output of its
+// run (in a reader's thread), and `take(output)` takes each run's in the order of the games and
+// leaves it empty. The outputs keep their memory from one run to the next, so that no thread frees
+// what another made. On a failure `error` says why.
 template <typename Output, typename Work, typename Take>
 GameFileResult read_every_game(
-    int descriptor, std::uint64_t size, Work work, Take take, SystemError& error)
+    int descriptor, std::uint64_t size, int most_readers, Work work, Take take, SystemError& error)
 {
     const std::int16_t count = games_in_size(size);
     const RecordReading reading { read_from(descriptor), size, count, RECORD_SIZE, RECORDS_PER_RUN,
-        record_readers(count, GAMES_PER_READER, MAX_STAR_READERS) };
-    return read_record_runs<Output>(
-        reading,
-        [&](const RecordRun& records, Output& output) {
+        record_readers(count, GAMES_PER_READER, most_readers) };
+    std::vector<Output> outputs(static_cast<std::size_t>(run_slots(reading.readers)));
+    const RunHandling handling { static_cast<int>(outputs.size()),
+        [&](const RecordRun& records, std::size_t slot) {
             for (int g = 0; g < records.count; ++g)
-                work(records.first + g + 1, records.record(g), output);
+                work(records.first + g + 1, records.record(g), outputs[slot]);
         },
-        take, error);
+        [&](std::size_t slot) { take(outputs[slot]); } };
+    return read_runs_in_order(reading, handling, error);
 }
 
 // Sums the season of games 1 to the count of a file already open, of `size` bytes, in parts that
-// threads sum side by side. The parts keep their memory from one run to the next, so that no
-// thread frees what another made.
+// threads sum side by side.
 GameFileResult sum_season(
     int descriptor, std::uint64_t size, SeasonTable& season, SystemError& error)
 {
-    const std::int16_t count = games_in_size(size);
-    const RecordReading reading { read_from(descriptor), size, count, RECORD_SIZE, RECORDS_PER_RUN,
-        record_readers(count, GAMES_PER_READER, MAX_STAR_READERS) };
-    std::vector<SeasonPart> parts(static_cast<std::size_t>(run_slots(reading.readers)));
-    const RunHandling handling { static_cast<int>(parts.size()),
-        [&](const RecordRun& records, std::size_t slot) {
-            for (int g = 0; g < records.count; ++g) {
-                const RatedGame rated = rated_game(records.record(g));
-                add_game(parts[slot], records.first + g + 1, rated.players, rated.stars);
-            }
+    return read_every_game<SeasonPart>(
+        descriptor, size, MAX_STAR_READERS,
+        [&](int game, const std::uint8_t* record, SeasonPart& part) {
+            const RatedGame rated = rated_game(record);
+            add_game(part, game, rated.players, rated.stars);
         },
-        [&](std::size_t slot) { add_part(season, parts[slot]); } };
-    return read_runs_in_order(reading, handling, error);
+        [&](SeasonPart& part) { add_part(season, part); }, error);
 }
 
 ReportResult report_named_stars(const std::vector<std::string>& games, ReportFile& opened,
@@ -405,14 +402,14 @@ struct RatingsReport {
     TableWriter& report;
     bool written = false;
 
-    void put(std::string&& output)
+    void put(const std::string& output)
     {
         if (output.empty())
             return;
         if (written && report.format() == ReportFormat::text)
             report.put("\n");
         written = true;
-        report.put(std::move(output));
+        report.put(output);
     }
 };
 
@@ -635,11 +632,15 @@ ReportResult report_every_game(EveryGame kind, const std::string& file, int desc
         TableWriter report(format, STAR_COLUMNS, star_layout(), report_output);
         report.put_heading();
         result = read_every_game<std::string>(
-            descriptor, size,
+            descriptor, size, MAX_STAR_READERS,
             [&](int game, const std::uint8_t* record, std::string& output) {
                 output += stars_output(report, game, record, team);
             },
-            [&](std::string&& output) { report.put(std::move(output)); }, error);
+            [&](std::string& output) {
+                report.put(output);
+                output.clear();
+            },
+            error);
         if (result == GameFileResult::ok)
             return finish_report(report);
     } else if (kind == EveryGame::ratings) {
@@ -649,11 +650,15 @@ ReportResult report_every_game(EveryGame kind, const std::string& file, int desc
             writer.put_heading();
         RatingsReport report { writer };
         result = read_every_game<std::string>(
-            descriptor, size,
+            descriptor, size, MAX_RATING_READERS,
             [&](int game, const std::uint8_t* record, std::string& output) {
                 add_game_output(output, ratings_output(writer, game, record, team), format);
             },
-            [&](std::string&& output) { report.put(std::move(output)); }, error);
+            [&](std::string& output) {
+                report.put(output);
+                output.clear();
+            },
+            error);
         if (result == GameFileResult::ok)
             return finish_report(writer);
     } else {

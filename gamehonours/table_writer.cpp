@@ -97,8 +97,22 @@ std::string csv_line(const Row& row)
     return glyph_text(line) + CSV_LINE_END;
 }
 
-// A text as a JSON string, escaped by the library.
-std::string json_string(const std::string& text) { return nlohmann::json(text).dump(); }
+// A text as a JSON string, escaped by the library. A text with nothing to escape is the text in
+// quotes, as the library writes it; the library is asked only for the others, since it costs more
+// to ask than to look.
+std::string json_string(const std::string& text)
+{
+    const bool plain = std::none_of(text.begin(), text.end(),
+        [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; });
+    if (!plain)
+        return nlohmann::json(text).dump();
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
 
 // A decimal as a JSON number: its shortest form, which reads back as the same single-precision
 // value. One that is no finite number has no JSON form and is null.
@@ -207,7 +221,7 @@ TableWriter::TableWriter(
     , columns_(columns)
     , layout_(std::move(layout))
     , output_(output)
-    , json_names_(json_names(columns))
+    , json_names_(format == TableFormat::json ? json_names(columns) : std::vector<std::string> {})
 {
 }
 
