@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -202,23 +203,31 @@ std::string stars_output(
 constexpr int RECORDS_PER_RUN = 16;
 // How many threads rate the games side by side: one per core, up to this many.
 constexpr int MAX_STAR_READERS = 8;
-// Writing out forty rows a game costs more than rating it: the ratings of every game take more.
-constexpr int MAX_RATING_READERS = 8;
+
+// How every game is read for a report: so many games a run, by up to so many threads.
+struct GameReading {
+    int games_per_run;
+    int most_readers;
+};
+constexpr GameReading STAR_READING { RECORDS_PER_RUN, MAX_STAR_READERS };
+// Writing out forty rows a game costs more than rating it, so the ratings of every game take more
+// threads, and shorter runs, since each run's output is kept until it is written.
+constexpr GameReading RATING_READING { RECORDS_PER_RUN / 2, 12 };
 // Fewer games than this per thread, and starting it costs more than it saves.
 constexpr int GAMES_PER_READER = 512;
 
 // Reads games 1 to the count of a file already open, of `size` bytes, by threads side by side:
-// up to `most_readers`; `work(game, record, output)` adds what a game gives to the output of its
+// as `how` says; `work(game, record, output)` adds what a game gives to the output of its
 // run (in a reader's thread), and `take(output)` takes each run's in the order of the games and
 // leaves it empty. The outputs keep their memory from one run to the next, so that no thread frees
 // what another made. On a failure `error` says why.
 template <typename Output, typename Work, typename Take>
 GameFileResult read_every_game(
-    int descriptor, std::uint64_t size, int most_readers, Work work, Take take, SystemError& error)
+    int descriptor, std::uint64_t size, GameReading how, Work work, Take take, SystemError& error)
 {
     const std::int16_t count = games_in_size(size);
-    const RecordReading reading { read_from(descriptor), size, count, RECORD_SIZE, RECORDS_PER_RUN,
-        record_readers(count, GAMES_PER_READER, most_readers) };
+    const RecordReading reading { read_from(descriptor), size, count, RECORD_SIZE,
+        how.games_per_run, record_readers(count, GAMES_PER_READER, how.most_readers) };
     std::vector<Output> outputs(static_cast<std::size_t>(run_slots(reading.readers)));
     const RunHandling handling { static_cast<int>(outputs.size()),
         [&](const RecordRun& records, std::size_t slot) {
@@ -235,7 +244,7 @@ GameFileResult sum_season(
     int descriptor, std::uint64_t size, SeasonTable& season, SystemError& error)
 {
     return read_every_game<SeasonPart>(
-        descriptor, size, MAX_STAR_READERS,
+        descriptor, size, STAR_READING,
         [&](int game, const std::uint8_t* record, SeasonPart& part) {
             const RatedGame rated = rated_game(record);
             add_game(part, game, rated.players, rated.stars);
@@ -309,22 +318,66 @@ const std::array<std::size_t, skater_stat::COUNT> SKATER_RATING_AT
 const std::array<std::size_t, goalie_stat::COUNT> GOALIE_RATING_AT
     = label_columns(RATING_COLUMNS, GOALIE_LABELS);
 
+// Cells set in place: a row made again for each of 1.3 million players keeps its texts' memory.
+void set_whole(Cell& cell, long long value)
+{
+    std::array<char, 24> digits {};
+    const std::to_chars_result written
+        = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    cell.kind = CellKind::whole;
+    cell.text.assign(digits.data(), written.ptr);
+}
+
+void set_text(Cell& cell, std::string_view cp437)
+{
+    cell.kind = CellKind::text;
+    cell.text.assign(cp437);
+}
+
+// Makes `row` the rating row of a player. A row is made again only for players of one kind, so
+// the columns of the other kind stay absent.
 template <typename Entry, std::size_t N>
-Row rating_row(int game, const char* kind, std::size_t number, const Entry& entry,
+void set_rating_row(Row& row, int game, const char* kind, std::size_t number, const Entry& entry,
     const StarText& shown, const std::array<std::size_t, N>& label_at, std::size_t left_out = N)
 {
-    Row row(RATING_COLUMNS.size());
-    row[0] = whole_cell(game);
-    row[1] = text_cell(kind);
-    row[2] = whole_cell(static_cast<long long>(number));
-    row[3] = text_cell(shown.name);
-    row[4] = text_cell(shown.team);
+    row.resize(RATING_COLUMNS.size());
+    set_whole(row[0], game);
+    set_text(row[1], kind);
+    set_whole(row[2], static_cast<long long>(number));
+    set_text(row[3], shown.name);
+    set_text(row[4], shown.team);
     for (std::size_t i = 0; i < N; ++i) {
         if (i != left_out)
-            row.at(label_at[i]) = whole_cell(entry.statistics[i]);
+            set_whole(row.at(label_at[i]), entry.statistics[i]);
     }
     row.back() = decimal_cell(entry.rating);
-    return row;
+}
+
+// What a thread makes the ratings of a run of games in: the output, and the rows of one game's
+// goalies and skaters, kept from one game to the next.
+struct RatingsWork {
+    std::string output;
+    std::vector<Row> goalies;
+    std::vector<Row> skaters;
+};
+
+// The rows of the players of one kind of the team asked for, in `rows`.
+template <typename Entry, std::size_t N>
+void set_rating_rows(std::vector<Row>& rows, int game, const char* kind,
+    const std::vector<Entry>& entries, const std::string& team,
+    const std::array<std::size_t, N>& label_at, std::size_t left_out = N)
+{
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& entry = entries[i];
+        const StarText shown = star_text(Star { true, entry.display_name, entry.team_code, 0 });
+        if (!team_kept(team, shown.team))
+            continue;
+        if (used == rows.size())
+            rows.emplace_back();
+        set_rating_row(rows[used++], game, kind, i + 1, entry, shown, label_at, left_out);
+    }
+    rows.resize(used);
 }
 
 // The text format shows two kinds of player as two tables, each with its own figures and its
@@ -350,39 +403,27 @@ void put_two_tables(TableWriter& report, const std::vector<Column>& columns,
     }
 }
 
-// The rated players of one game of the team asked for, goalies first, as `report` writes them.
-// In text each game's tables are laid out for the game, by a writer of the game's own, so that
-// threads can make games side by side.
-std::string ratings_output(
-    const TableWriter& report, int game, const std::uint8_t* record, const std::string& team)
+// Adds the rated players of one game of the team asked for, goalies first, as `report` writes
+// them, to the work's output, after a blank line in text when it holds games already. In text each
+// game's tables are laid out for the game, by a writer of the game's own, so that threads can make
+// games side by side.
+void add_ratings(RatingsWork& work, const TableWriter& report, int game, const std::uint8_t* record,
+    const std::string& team)
 {
     GamePlayers players = read_players(record, false);
     rate_players(players);
-    std::vector<Row> goalies;
-    for (std::size_t i = 0; i < players.goalies.size(); ++i) {
-        const GoalieEntry& goalie = players.goalies[i];
-        const StarText shown = star_text(Star { true, goalie.display_name, goalie.team_code, 0 });
-        if (team_kept(team, shown.team))
-            goalies.push_back(rating_row(game, "goalie", i + 1, goalie, shown, GOALIE_RATING_AT));
-    }
-    std::vector<Row> skaters;
-    for (std::size_t i = 0; i < players.skaters.size(); ++i) {
-        const SkaterEntry& skater = players.skaters[i];
-        const StarText shown = star_text(Star { true, skater.display_name, skater.team_code, 0 });
-        if (team_kept(team, shown.team)) {
-            skaters.push_back(rating_row(
-                game, "skater", i + 1, skater, shown, SKATER_RATING_AT, skater_stat::PPG));
-        }
-    }
-    std::string output;
+    set_rating_rows(work.goalies, game, "goalie", players.goalies, team, GOALIE_RATING_AT);
+    set_rating_rows(
+        work.skaters, game, "skater", players.skaters, team, SKATER_RATING_AT, skater_stat::PPG);
+    std::string& output = work.output;
     if (report.format() != ReportFormat::text) {
-        for (const std::vector<Row>* rows : { &goalies, &skaters }) {
+        for (const std::vector<Row>* rows : { &work.goalies, &work.skaters }) {
             for (const Row& row : *rows)
                 output += report.row(row);
         }
-        return output;
+        return;
     }
-    for (const std::vector<Row>* rows : { &goalies, &skaters }) {
+    for (const std::vector<Row>* rows : { &work.goalies, &work.skaters }) {
         if (rows->empty())
             continue;
         if (!output.empty())
@@ -393,7 +434,6 @@ std::string ratings_output(
         for (const Row& row : *rows)
             output += table.row(row);
     }
-    return output;
 }
 
 // Ratings of several games: CSV has one heading, text a blank line between games, JSON goes out as
@@ -412,16 +452,6 @@ struct RatingsReport {
         report.put(output);
     }
 };
-
-// The text of several games' ratings in one output: a blank line between two games.
-void add_game_output(std::string& output, std::string&& game_output, ReportFormat format)
-{
-    if (game_output.empty())
-        return;
-    if (!output.empty() && format == ReportFormat::text)
-        output += '\n';
-    output += game_output;
-}
 
 // The season's columns: the player, his games, stars and ratings, then his sums of the skaters'
 // figures and of the goalies' that the skaters lack.
@@ -605,11 +635,14 @@ ReportResult report_ratings(const std::string& file, const std::vector<std::stri
         writer.put_heading();
     RatingsReport report { writer };
     SavedGameRecord record;
+    RatingsWork work;
     for (const std::int16_t game : numbers) {
         SystemError error = FILE_ENDED_EARLY;
         if (read_game_at(opened.handle.get(), game, record, &error) != GameFileResult::ok)
             return read_failure(opened.name, error);
-        report.put(ratings_output(writer, game, record.bytes.data(), team));
+        work.output.clear();
+        add_ratings(work, writer, game, record.bytes.data(), team);
+        report.put(work.output);
     }
     return finish_report(writer);
 }
@@ -632,7 +665,7 @@ ReportResult report_every_game(EveryGame kind, const std::string& file, int desc
         TableWriter report(format, STAR_COLUMNS, star_layout(), report_output);
         report.put_heading();
         result = read_every_game<std::string>(
-            descriptor, size, MAX_STAR_READERS,
+            descriptor, size, STAR_READING,
             [&](int game, const std::uint8_t* record, std::string& output) {
                 output += stars_output(report, game, record, team);
             },
@@ -649,14 +682,14 @@ ReportResult report_every_game(EveryGame kind, const std::string& file, int desc
         if (format == ReportFormat::csv)
             writer.put_heading();
         RatingsReport report { writer };
-        result = read_every_game<std::string>(
-            descriptor, size, MAX_RATING_READERS,
-            [&](int game, const std::uint8_t* record, std::string& output) {
-                add_game_output(output, ratings_output(writer, game, record, team), format);
+        result = read_every_game<RatingsWork>(
+            descriptor, size, RATING_READING,
+            [&](int game, const std::uint8_t* record, RatingsWork& work) {
+                add_ratings(work, writer, game, record, team);
             },
-            [&](std::string& output) {
-                report.put(output);
-                output.clear();
+            [&](RatingsWork& work) {
+                report.put(work.output);
+                work.output.clear();
             },
             error);
         if (result == GameFileResult::ok)

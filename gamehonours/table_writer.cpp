@@ -28,6 +28,17 @@ std::string glyph_text(std::string_view cp437)
     return text;
 }
 
+// A line of code page 437 as UTF-8 with its end: in place when it is all ASCII, as most are.
+std::string glyph_line(std::string&& line, std::string_view end)
+{
+    const bool ascii = std::all_of(
+        line.begin(), line.end(), [](char byte) { return byte >= ' ' && byte <= '~'; });
+    if (!ascii)
+        line = glyph_text(line);
+    line += end;
+    return std::move(line);
+}
+
 constexpr const char* COLUMN_GAP = "  ";
 
 // One aligned line; the blanks at its end are left out.
@@ -49,7 +60,7 @@ std::string text_line(const std::vector<Column>& columns, const TextLayout& layo
     }
     while (!line.empty() && line.back() == ' ')
         line.pop_back();
-    return glyph_text(line) + '\n';
+    return glyph_line(std::move(line), "\n");
 }
 
 std::string heading_of(const Column& column)
@@ -94,24 +105,28 @@ std::string csv_line(const Row& row)
         else
             line += row[i].text;
     }
-    return glyph_text(line) + CSV_LINE_END;
+    return glyph_line(std::move(line), CSV_LINE_END);
 }
 
-// A text as a JSON string, escaped by the library. A text with nothing to escape is the text in
-// quotes, as the library writes it; the library is asked only for the others, since it costs more
-// to ask than to look.
-std::string json_string(const std::string& text)
+// Printable ASCII but the quote and the backslash: the same in code page 437, in UTF-8 and in a
+// JSON string.
+bool is_plain_json(char byte) { return byte >= ' ' && byte <= '~' && byte != '"' && byte != '\\'; }
+
+// A text as a JSON string, escaped by the library.
+std::string json_string(const std::string& text) { return nlohmann::json(text).dump(); }
+
+// Adds a code page 437 text as a JSON string. A text with nothing to escape or convert is the text
+// in quotes, as the library writes it; the library is asked only for the others, since it costs
+// more to ask than to look.
+void append_json_text(std::string& object, const std::string& cp437)
 {
-    const bool plain = std::none_of(text.begin(), text.end(),
-        [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; });
-    if (!plain)
-        return nlohmann::json(text).dump();
-    std::string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += '"';
-    quoted += text;
-    quoted += '"';
-    return quoted;
+    if (!std::all_of(cp437.begin(), cp437.end(), is_plain_json)) {
+        object += json_string(glyph_text(cp437));
+        return;
+    }
+    object += '"';
+    object += cp437;
+    object += '"';
 }
 
 // A decimal as a JSON number: its shortest form, which reads back as the same single-precision
@@ -137,7 +152,7 @@ std::string json_object(
         object += names[i];
         object += ':';
         if (cell.kind == CellKind::text)
-            object += json_string(glyph_text(cell.text));
+            append_json_text(object, cell.text);
         else if (cell.kind == CellKind::whole)
             object += cell.text;
         else if (cell.kind == CellKind::empty)
@@ -145,7 +160,8 @@ std::string json_object(
         else
             object += json_decimal(cell.decimal);
     }
-    return object + "}";
+    object += '}';
+    return object;
 }
 
 std::vector<std::string> json_names(const std::vector<Column>& columns)
@@ -248,7 +264,9 @@ std::string TableWriter::row(const Row& row) const
     }
     if (format_ == TableFormat::csv)
         return csv_line(row);
-    return json_object(columns_, json_names_, row) + ",\n";
+    std::string object = json_object(columns_, json_names_, row);
+    object += ",\n";
+    return object;
 }
 
 void TableWriter::begin_json_array(const char* name)
@@ -259,7 +277,7 @@ void TableWriter::begin_json_array(const char* name)
 
 // Written as it goes, each part goes out but for the ",\n" after its last object, which waits
 // for the next part: the array's last object takes no comma.
-void TableWriter::put(std::string output)
+void TableWriter::put(const std::string& output)
 {
     if (output.empty())
         return;
@@ -268,13 +286,12 @@ void TableWriter::put(std::string output)
         return;
     }
     if (!json_as_it_goes_) {
-        json_parts_.push_back(std::move(output));
+        json_parts_.push_back(output);
         return;
     }
     write_standard_text(output_, json_begun_ ? ",\n" : "[\n");
     json_begun_ = true;
-    output.resize(output.size() - 2);
-    write_standard_text(output_, output);
+    write_standard_text(output_, std::string_view(output).substr(0, output.size() - 2));
 }
 
 void TableWriter::put_rows(const std::vector<Row>& rows)

@@ -79,7 +79,7 @@ public:
     std::string row(const Row& row) const;
 
     // Writes what heading and row made, or keeps it for JSON.
-    void put(std::string output);
+    void put(const std::string& output);
     void put_heading() { put(heading()); }
     void put_rows(const std::vector<Row>& rows);
 

@@ -101,7 +101,7 @@ TEST(ReportEveryGame, LeavesTheRatingsJsonUnfinishedAndNoOtherWhenTheFileFails)
         EXPECT_EQ(
             error, "gamehonours: G.DAT cannot be read: it became shorter while it was read\n");
         if (report == EveryGame::ratings) {
-            // The first run of 16 games went out; the array is not closed.
+            // The 16 games before the run that fails went out; the array is not closed.
             EXPECT_TRUE(output.starts_with("[\n{\"game\":1,")) << output;
             EXPECT_TRUE(
                 output.ends_with("\"game\":16,\"kind\":\"skater\",\"number\":36,"
