@@ -1,9 +1,9 @@
-// The reports of gamehonours: what the list, the stars and the ratings show, as tables
+// The reports of gamehonours: what the list, the stars, the ratings and the season show, as tables
 // (table_writer.h), whose texts are those of the saved-game file in code page 437.
 //
-// The stars of every game are worked out from runs of whole records, rated by the threads that
-// read them (record_reader.h) and written in the order of the games, so that even a file of 32,767
-// games is rated in a few megabytes.
+// The stars, the ratings and the season of every game are worked out from runs of whole records,
+// rated by the threads that read them (record_reader.h) and written, or summed, in the order of
+// the games, so that even a file of 32,767 games is rated in a few megabytes.
 #include "reports.h"
 
 #include "ascii_case.h"
@@ -269,7 +269,7 @@ ReportResult report_named_stars(const std::vector<std::string>& games, ReportFil
     return finish_report(report);
 }
 
-// The labels that the goalies have and the skaters lack, after the skaters' `skater_labels`.
+// The columns with the labels that the goalies have and the skaters lack added.
 std::vector<Column> with_goalie_labels(std::vector<Column> columns)
 {
     for (const char* label : GOALIE_LABELS) {
