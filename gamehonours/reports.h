@@ -1,6 +1,6 @@
 // The runs of gamehonours for scripts and league sites: the games of a saved-game file, their
-// stars and the ratings of one game, written on standard output as aligned text, CSV or JSON. They
-// read no key and draw no screen.
+// stars, their players' ratings and the season's players, written on standard output as aligned
+// text, CSV or JSON. They read no key and draw no screen.
 #pragma once
 
 #include "game_path.h"
