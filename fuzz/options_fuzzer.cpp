@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stdout = out.stream;
     stderr = error.stream;
     CommandLine command_line;
-    const int result
+    const CommandLineResult result
         = parse_command_line(PROGRAM, static_cast<int>(typed.size()), argv.data(), command_line);
     stdout = real_out;
     stderr = real_error;
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (copies != typed)
         std::abort();
     switch (result) {
-    case COMMAND_LINE_PARSED:
+    case CommandLineResult::parsed:
         if (!written.empty() || !told.empty())
             std::abort();
         for (const std::string& operand : command_line.operands)
@@ -117,11 +117,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (command_line.operands.size() > typed.size() - 1)
             std::abort();
         break;
-    case COMMAND_LINE_ANSWERED:
+    case CommandLineResult::answered:
         if (written.empty() || !told.empty())
             std::abort();
         break;
-    case COMMAND_LINE_MISUSED:
+    case CommandLineResult::misused:
         // Two lines: the problem, then where help is.
         if (!written.empty() || !told.starts_with("sample: ")
             || !told.ends_with("\nTry 'sample --help' for more information.\n"))

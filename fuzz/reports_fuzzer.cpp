@@ -4,9 +4,10 @@
 // its format, and whether the file is cut short by the next two bytes' count; the rest fills the
 // bytes of the games that the reports read. Whatever the bytes, JSON parses and holds one object
 // per row with the values of the row, CSV reads back strictly with as many fields in every record
-// as in its heading and one record per row, and text is whole lines of UTF-8 without a control
-// code, one per row and heading. The season's rows are those of a plain sum over the games, one
-// game after another, in the season's order.
+// as in its heading and one record per row, text is whole lines of UTF-8 without a control code,
+// one per row and heading, and HTML is balanced markup of known elements whose table rows hold the
+// report's, every text of the file escaped. The season's rows are those of a plain sum over the
+// games, one game after another, in the season's order.
 #include "ascii_case.h"
 #include "fuzz_support.h"
 #include "saved_game_fields.h"
@@ -22,12 +23,15 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -346,24 +350,192 @@ void check_csv(const std::string& output, const Expectation& expectation)
     }
 }
 
-void check_text(const std::string& output, const Expectation& expectation)
+// UTF-8 without a control code but the line ends.
+void check_text_bytes(const std::string& output)
 {
-    std::size_t lines = 0;
     for (const char byte : output) {
-        if (byte == '\n')
-            ++lines;
-        else if (static_cast<unsigned char>(byte) < 32)
+        if (byte != '\n' && static_cast<unsigned char>(byte) < 32)
             fail("the text holds a control code", output);
     }
-    if (!output.empty() && output.back() != '\n')
-        fail("the text ends inside a line", output);
-    if (lines != expectation.text_lines)
-        fail("the text has another number of lines", output);
     try {
         (void)nlohmann::json(output).dump();
     } catch (const nlohmann::json::exception&) {
         fail("the text is no UTF-8", output);
     }
+}
+
+void check_text(const std::string& output, const Expectation& expectation)
+{
+    check_text_bytes(output);
+    if (!output.empty() && output.back() != '\n')
+        fail("the text ends inside a line", output);
+    if (static_cast<std::size_t>(std::count(output.begin(), output.end(), '\n'))
+        != expectation.text_lines)
+        fail("the text has another number of lines", output);
+}
+
+// The elements that a page holds; meta has no end, rect and line are closed in their own tag.
+constexpr const char* PAGE_ELEMENTS[]
+    = { "html", "head", "meta", "title", "style", "body", "h1", "figure", "figcaption", "svg",
+          "text", "tspan", "rect", "line", "div", "table", "thead", "tbody", "tr", "th", "td" };
+
+// A text between tags: no markup character but a reference's "&", of the five that the page uses.
+bool plain_html_text(std::string_view text)
+{
+    for (std::size_t at = text.find_first_of("&>\"'"); at != std::string_view::npos;
+         at = text.find_first_of("&>\"'", at + 1)) {
+        if (text[at] != '&')
+            return text[at] != '>';
+        const std::string_view rest = text.substr(at);
+        if (!rest.starts_with("&amp;") && !rest.starts_with("&lt;") && !rest.starts_with("&gt;")
+            && !rest.starts_with("&quot;") && !rest.starts_with("&#39;"))
+            return false;
+    }
+    return true;
+}
+
+std::string unescaped(std::string text)
+{
+    std::string plain;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const std::size_t end = text[at] == '&' ? text.find(';', at) : std::string::npos;
+        if (end == std::string::npos) {
+            plain += text[at];
+            continue;
+        }
+        const std::string reference = text.substr(at, end + 1 - at);
+        plain += reference == "&amp;" ? "&"
+            : reference == "&lt;"     ? "<"
+            : reference == "&gt;"     ? ">"
+            : reference == "&quot;"   ? "\""
+                                      : "'";
+        at = end;
+    }
+    return plain;
+}
+
+// A tag's name and whether it ends the element, or false when the tag is no tag of the page:
+// attributes are name="value" with no markup character in the value.
+bool read_tag(std::string_view tag, std::string& name, bool& closing, bool& empty)
+{
+    closing = tag.starts_with('/');
+    if (closing)
+        tag.remove_prefix(1);
+    empty = tag.ends_with(" /") || tag.ends_with("\"/");
+    if (empty)
+        tag.remove_suffix(1);
+    const std::size_t name_end = std::min(tag.find(' '), tag.size());
+    name = std::string(tag.substr(0, name_end));
+    bool known = false;
+    for (const char* element : PAGE_ELEMENTS)
+        known = known || name == element;
+    std::string_view attributes = tag.substr(name_end);
+    while (known && !attributes.empty() && attributes != " ") {
+        const std::size_t open = attributes.find("=\"");
+        const std::size_t close
+            = open == std::string_view::npos ? open : attributes.find('"', open + 2);
+        if (attributes[0] != ' ' || close == std::string_view::npos)
+            return false;
+        const std::string_view value = attributes.substr(open + 2, close - open - 2);
+        if (value.find_first_of("<>&'") != std::string_view::npos)
+            return false;
+        attributes.remove_prefix(close + 1);
+    }
+    return known && !(closing && empty);
+}
+
+struct HtmlTable {
+    std::vector<std::string> headings;
+    std::vector<std::vector<std::string>> rows; // the cells of each row of its body
+};
+
+// The tables' rows, one after another, are the report's, each value under its column's heading.
+void check_html_rows(
+    const std::string& output, const std::vector<HtmlTable>& tables, const Expectation& expectation)
+{
+    std::size_t next = 0;
+    for (const HtmlTable& table : tables) {
+        const auto cell_of = [&](const std::vector<std::string>& row, const std::string& name) {
+            std::string heading = name;
+            for (char& c : heading)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            for (std::size_t i = 0; i < table.headings.size(); ++i) {
+                if (table.headings[i] == heading)
+                    return row[i];
+            }
+            fail("the HTML has no column for a value of the row", output);
+            return std::string();
+        };
+        for (const std::vector<std::string>& row : table.rows) {
+            if (next == expectation.rows.size() || row.size() != table.headings.size())
+                fail("the HTML holds other rows than the report's", output);
+            const Expected& expected = expectation.rows[next++];
+            for (const auto& [name, text] : expected.texts) {
+                if (cell_of(row, name) != text)
+                    fail("a text of the HTML is not the row's", output);
+            }
+            for (const auto& [name, value] : expected.wholes) {
+                if (cell_of(row, name) != std::to_string(value))
+                    fail("a number of the HTML is not the row's", output);
+            }
+            if (expected.has_rating && cell_of(row, "rating") != shortest_text(expected.rating))
+                fail("a rating of the HTML is not the row's", output);
+        }
+    }
+    if (next != expectation.rows.size())
+        fail("the HTML holds fewer rows than the report", output);
+}
+
+void check_html(const std::string& output, const Expectation& expectation)
+{
+    check_text_bytes(output);
+    const std::string doctype = "<!DOCTYPE html>\n";
+    if (!output.starts_with(doctype) || !output.ends_with("</html>\n"))
+        fail("the HTML is no whole page", output);
+    std::vector<std::string> open;
+    std::vector<HtmlTable> tables;
+    std::vector<std::string> cells;
+    std::string text; // since the last tag that opened an element
+    std::size_t at = doctype.size();
+    while (at < output.size()) {
+        const std::size_t tag_start = std::min(output.find('<', at), output.size());
+        const std::string_view between = std::string_view(output).substr(at, tag_start - at);
+        if (!plain_html_text(between))
+            fail("a text of the HTML is not escaped", output);
+        text += between;
+        if (tag_start == output.size())
+            break;
+        const std::size_t tag_end = output.find('>', tag_start);
+        std::string name;
+        bool closing = false;
+        bool empty = false;
+        if (tag_end == std::string::npos
+            || !read_tag(std::string_view(output).substr(tag_start + 1, tag_end - tag_start - 1),
+                name, closing, empty))
+            fail("the HTML holds a tag that the page has none of", output);
+        at = tag_end + 1;
+        if (empty || name == "meta")
+            continue;
+        if (!closing) {
+            open.push_back(name);
+            text.clear();
+            if (name == "table")
+                tables.emplace_back();
+            continue;
+        }
+        if (open.empty() || open.back() != name)
+            fail("the HTML's elements are not balanced", output);
+        open.pop_back();
+        if (name == "th")
+            tables.back().headings.push_back(unescaped(text));
+        else if (name == "td")
+            cells.push_back(unescaped(text));
+        else if (name == "tr" && !cells.empty())
+            tables.back().rows.push_back(std::exchange(cells, {}));
+    }
+    if (!open.empty())
+        fail("the HTML leaves elements open", output);
+    check_html_rows(output, tables, expectation);
 }
 
 // A row of the season's JSON: the sums of its player, who is then checked off.
@@ -442,6 +614,26 @@ void check_season_order(const nlohmann::json& rows, const std::map<std::string, 
                 }))
             fail("the season is not in the order of names", output);
     }
+}
+
+// The season's rows in the order of its JSON, which check_season has checked: as the HTML's
+// tables should hold them.
+Expectation season_rows_of_json(const std::string& json)
+{
+    Expectation expectation;
+    const nlohmann::json report = nlohmann::json::parse(json);
+    for (const char* kind : { "skaters", "goalies" }) {
+        for (const nlohmann::json& row : report[kind]) {
+            Expected& expected = expectation.rows.emplace_back();
+            for (const char* text : { "kind", "name", "team" })
+                expected.texts.emplace_back(text, row[text].get<std::string>());
+            for (const auto& [name, value] : row.items()) {
+                if (value.is_number_integer())
+                    expected.wholes.emplace_back(name, value.get<long long>());
+            }
+        }
+    }
+    return expectation;
 }
 
 void check_season(
@@ -546,7 +738,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int format_bits = (data[0] >> 2) & 3;
     const ReportFormat format = format_bits == 0 ? ReportFormat::text
         : format_bits == 1                       ? ReportFormat::csv
-                                                 : ReportFormat::json;
+        : format_bits == 2                       ? ReportFormat::json
+                                                 : ReportFormat::html;
     std::string file
         = records_of_fields(std::string_view(reinterpret_cast<const char*>(data + 3), size - 3));
     if ((data[0] & 16) != 0)
@@ -576,7 +769,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("the report failed or said more than the warning", output + messages);
 
     if (kind == Kind::season || kind == Kind::team_season) {
-        check_season(format, output, expect_season(count, kind == Kind::season ? "" : SEASON_TEAM));
+        const std::map<std::string, SeasonSum> season
+            = expect_season(count, kind == Kind::season ? "" : SEASON_TEAM);
+        if (format != ReportFormat::html) {
+            check_season(format, output, season);
+            return 0;
+        }
+        // The page's rows are checked against the JSON's, once those are checked against the sums.
+        std::string json;
+        if (run_report(kind, count, ReportFormat::json, json, messages) != 0)
+            fail("the season's JSON failed where its page did not", json + messages);
+        check_season(ReportFormat::json, json, season);
+        check_html(output, season_rows_of_json(json));
         return 0;
     }
     const Expectation expectation = expect_report(kind, count);
@@ -584,6 +788,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_json(output, expectation);
     else if (format == ReportFormat::csv)
         check_csv(output, expectation);
+    else if (format == ReportFormat::html)
+        check_html(output, expectation);
     else
         check_text(output, expectation);
     return 0;

@@ -17,7 +17,10 @@ namespace {
 // that cannot be opened, and is never waited on.
 GameFileResult open_game_file(const std::string& path, FileHandle& file, std::uint64_t& size)
 {
-    if (open_regular_file(path, FileAccess::read, file) != FileOpen::opened)
+    const FileOpen opened = open_regular_file(path, FileAccess::read, file);
+    if (opened == FileOpen::interrupted)
+        return GameFileResult::interrupted;
+    if (opened != FileOpen::opened)
         return GameFileResult::open_failed;
     const long long bytes = file_size(file.get());
     if (bytes < 0) {
@@ -31,6 +34,11 @@ GameFileResult open_game_file(const std::string& path, FileHandle& file, std::ui
 static_assert(DESCRIPTION_AT + DESCRIPTION_WIDTH <= LIST_BYTES
     && FIRST_TEAM_AT + TEAM_NAME_2_AT + TEAM_NAME_WIDTH <= LIST_BYTES
     && SECOND_TEAM_AT + TEAM_NAME_2_AT + TEAM_NAME_WIDTH <= LIST_BYTES);
+
+// The bytes of a record's first LIST_BYTES that decode_list_entry looks at.
+const std::vector<RecordPart> LIST_PARTS
+    = { { DESCRIPTION_AT, DESCRIPTION_WIDTH }, { FIRST_TEAM_AT, TEAM_NAME_2_AT + TEAM_NAME_WIDTH },
+          { SECOND_TEAM_AT, TEAM_NAME_2_AT + TEAM_NAME_WIDTH } };
 
 // The list's fields of a record's first LIST_BYTES bytes.
 GameListEntry decode_list_entry(const std::uint8_t* record)
@@ -51,7 +59,7 @@ constexpr int MAX_LIST_READERS = 12;
 // Fewer records than this per reader, and starting a thread costs more than it saves.
 constexpr int RECORDS_PER_READER = 1024;
 // A reader takes the next this many records whenever it is free.
-constexpr int RECORDS_PER_RUN = 64;
+constexpr int RECORDS_PER_RUN = 256;
 
 } // namespace
 
@@ -68,7 +76,7 @@ GameFileResult read_list_entries(int descriptor, std::uint64_t size, std::int16_
     const int games = std::max<int>(count, 0);
     list.assign(static_cast<std::size_t>(games), GameListEntry {});
     const RecordReading reading { read_from(descriptor), size, games, LIST_BYTES, RECORDS_PER_RUN,
-        std::clamp(readers, 1, std::max(games, 1)) };
+        std::clamp(readers, 1, std::max(games, 1)), descriptor, LIST_PARTS };
     // Each entry has its place in the list already, so the readers put them there: no run waits
     // to be handed on, and the list is all the memory the entries take.
     const RunHandling handling { run_slots(reading.readers),

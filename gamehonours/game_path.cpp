@@ -2,6 +2,7 @@
 #include "game_path.h"
 
 #include "dos_files.h"
+#include "platform.h"
 
 #include <algorithm>
 

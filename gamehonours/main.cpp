@@ -36,15 +36,15 @@ constexpr OptionSpec OPTIONS[] = {
     { "team", 0, OptionArgument::required, "CODE",
         "keep only the players of team CODE (not with --list)", TEAM_OPTION },
     { "format", 0, OptionArgument::required, "FORMAT",
-        "text (aligned columns, the default), csv or json", FORMAT_OPTION },
+        "text (aligned columns, the default), csv, json or html (a web page)", FORMAT_OPTION },
 };
 
 constexpr ProgramOptions PROGRAM = {
     "gamehonours",
     "[--check | /CHECK]\n"
-    "   or: gamehonours --list FILE [--format text|csv|json]\n"
+    "   or: gamehonours --list FILE [--format text|csv|json|html]\n"
     "   or: gamehonours --stars FILE [GAME...] | --ratings FILE [GAME...] | --season FILE\n"
-    "                   [--team CODE] [--format text|csv|json]",
+    "                   [--team CODE] [--format text|csv|json|html]",
     "Rates the players of a saved game and names its three stars. Without --list, --stars,\n"
     "--ratings or --season it runs the dialogue. FILE may be a folder: its GAMEFILE.DAT.",
     OPTIONS,
@@ -88,7 +88,7 @@ int run_report(const CommandLine& command_line)
     if (option_given(command_line, FORMAT_OPTION, &format_name)
         && !parse_report_format(format_name, format))
         return usage_error(
-            std::string("unknown format \"") + format_name + "\": give text, csv or json");
+            std::string("unknown format \"") + format_name + "\": give text, csv, json or html");
     std::vector<std::string> games;
     for (const std::string& operand : command_line.operands) {
         int number = 0;
@@ -123,16 +123,17 @@ bool report_asked(const CommandLine& command_line)
 int run_gamehonours(int argc, char** argv)
 {
     CommandLine command_line;
-    const int parsed = parse_command_line(PROGRAM, argc, argv, command_line);
-    if (parsed != COMMAND_LINE_PARSED)
+    const CommandLineResult parsed = parse_command_line(PROGRAM, argc, argv, command_line);
+    if (parsed != CommandLineResult::parsed)
         return command_line_exit_status(parsed);
     // The reports are for scripts: they start no console and leave no last screen.
     if (report_asked(command_line))
-        return run_report(command_line);
+        return exit_status_after(run_report(command_line));
     // The DOS switch is read from the arguments that are no options, as DOS read its command line.
     const bool check_mode = option_given(command_line, CHECK_OPTION)
         || check_switch_given(operand_text(command_line));
-    start_console("gamehonours");
+    if (const int refused = start_console("gamehonours"); refused != 0)
+        return refused;
     return end_console(run_three_stars(check_mode));
 }
 

@@ -2,12 +2,16 @@
 // core (a new thread often waits behind the one that started it) reads less instead of holding the
 // rest up; the calling thread hands the runs on in order and reads runs itself while the next one
 // is not done, so the reading gets done also when no other thread could be started. Each thread
-// reads into a buffer of its own; nothing of the file is mapped, so a large file needs no more
-// address space than a small one.
+// reads into a buffer of its own. A reading of a record's first bytes on a core or two maps the
+// file a run at a time where the system allows it, since a few bytes copied from each page of a
+// mapping cost less than a system call for each record; a mapping is only as large as a run, so a
+// large file needs no more address space than a small one, and where a run cannot be mapped it is
+// read.
 #include "record_reader.h"
 
 #include "files.h"
 #include "game_file.h"
+#include "platform.h"
 
 #include <algorithm>
 #include <array>
@@ -20,6 +24,26 @@
 #include <thread>
 
 namespace {
+
+// How the threads of a reading come to the file's bytes.
+enum class Access {
+    read, // through the reading's `read`
+    own_descriptors, // through a descriptor of each thread's own, the runs asked for ahead
+    mapped, // the calling thread's from a mapping of each run, copied; the others' as above
+};
+
+// On a core or two a mapping costs less than a read for each record, and only the calling thread
+// maps: each new mapping of a run interrupts every other core that runs a thread of the program
+// (the old mapping must leave their address caches), so that threads that all map wait for each
+// other. On more cores than this the threads read side by side.
+constexpr int MOST_MAPPING_CORES = 2;
+
+Access access_of(const RecordReading& reading, int readers)
+{
+    if (reading.descriptor < 0 || reading.record_bytes == RECORD_SIZE)
+        return Access::read;
+    return readers <= MOST_MAPPING_CORES ? Access::mapped : Access::own_descriptors;
+}
 
 struct RunState {
     bool done = false;
@@ -44,6 +68,7 @@ struct SharedReading {
     const RecordReading& reading;
     const RunHandling& handling;
     const int runs;
+    Access access = Access::read;
     std::mutex mutex;
     std::condition_variable changed;
     int next_run = 0; // the next run that a thread takes
@@ -59,15 +84,15 @@ std::size_t slot_of(const SharedReading& shared, int run)
 
 // Reads `present` bytes at `offset` into `bytes`, zero up to `wanted`. Fewer bytes than the size
 // had when the file was opened: it shrank, or the read failed.
-GameFileResult read_piece(const RecordReading& reading, std::uint8_t* bytes, std::uint64_t offset,
-    std::size_t wanted, SystemError& error)
+GameFileResult read_piece(const RecordReading& reading, const ReadBytes& read, std::uint8_t* bytes,
+    std::uint64_t offset, std::size_t wanted, SystemError& error)
 {
     const auto present = offset >= reading.size
         ? std::size_t { 0 }
         : static_cast<std::size_t>(std::min<std::uint64_t>(wanted, reading.size - offset));
     if (present > 0) {
         SystemError reason = FILE_ENDED_EARLY;
-        const long long got = reading.read(bytes, present, offset, reason);
+        const long long got = read(bytes, present, offset, reason);
         if (got != static_cast<long long>(present)) {
             error = got < 0 ? reason : FILE_ENDED_EARLY;
             return GameFileResult::read_failed;
@@ -81,9 +106,11 @@ GameFileResult read_piece(const RecordReading& reading, std::uint8_t* bytes, std
 // allocates nothing, and a frame of a few pages costs no more than the bytes it holds.
 constexpr std::size_t FIRST_BYTES_ON_STACK = 8192;
 
-// What a thread reads at a time: a run of whole records, or one record's first bytes.
+// What a thread reads at a time (a run of whole records, or one record's first bytes), and what it
+// reads it from.
 struct ReadBuffer {
-    explicit ReadBuffer(const RecordReading& reading)
+    ReadBuffer(const RecordReading& reading, Access access_)
+        : access(access_)
     {
         if (reading.record_bytes == RECORD_SIZE)
             heap.resize(static_cast<std::size_t>(reading.records_per_run) * RECORD_SIZE);
@@ -95,11 +122,93 @@ struct ReadBuffer {
 
     std::vector<std::uint8_t> heap;
     std::array<std::uint8_t, FIRST_BYTES_ON_STACK> stack; // each read fills what it uses
+    Access access;
+    FileWindow window; // of the run last mapped, when it was
+    FileHandle own_file; // the thread's own descriptor of the file, when it has one
+    ReadBytes own_read; // through it
+    bool other_file = false; // the thread's descriptor came to another file than the reading's
 };
+
+// Gives a thread other than the calling one a descriptor of its own, when the reading has its
+// threads read through one each. One that cannot be had leaves the thread reading through the
+// reading's.
+void open_own_file(const SharedReading& shared, ReadBuffer& buffer)
+{
+    if (buffer.access != Access::own_descriptors)
+        return;
+    switch (reopen_to_read(shared.reading.descriptor, buffer.own_file)) {
+    case Reopen::opened:
+        buffer.own_read = read_from(buffer.own_file.get());
+        break;
+    case Reopen::other_file:
+        buffer.other_file = true;
+        break;
+    case Reopen::failed:
+        break;
+    }
+}
+
+constexpr std::size_t RECORDS_FETCHED_AHEAD = 2;
+
+// Copies the parts of the record at `at` in `window` into `bytes`; those that the window ends
+// before are zero. False when a page of the window could not be had.
+bool copy_record_parts(
+    const RecordReading& reading, const FileWindow& window, std::size_t at, std::uint8_t* bytes)
+{
+    const RecordPart first_bytes { 0, reading.record_bytes };
+    const RecordPart* parts = reading.parts.empty() ? &first_bytes : reading.parts.data();
+    const std::size_t count = reading.parts.empty() ? 1 : reading.parts.size();
+    std::array<WindowCopy, MOST_RECORD_PARTS> copies {};
+    std::size_t copying = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t from = std::min(at + parts[i].at, window.size);
+        const std::size_t present = std::min(parts[i].size, window.size - from);
+        std::fill(bytes + parts[i].at + present, bytes + parts[i].at + parts[i].size, 0);
+        if (present > 0)
+            copies[copying++] = { bytes + parts[i].at, window.bytes + from, present };
+    }
+    // The parts of a record a few ahead are asked for meanwhile: each lies on a page of its own,
+    // far from the last one, where the processor would not look for it by itself.
+    const std::size_t ahead = at + RECORDS_FETCHED_AHEAD * RECORD_SIZE;
+    for (std::size_t i = 0; i < count && ahead + parts[i].at < window.size; ++i)
+        __builtin_prefetch(window.bytes + ahead + parts[i].at);
+    return copy_from_windows(copies.data(), copying);
+}
+
+// The bytes of the records of a run, from its first one, that the file holds: none past its end.
+std::uint64_t run_length(const RecordReading& reading, int first, int count)
+{
+    const std::uint64_t offset = static_cast<std::uint64_t>(first) * RECORD_SIZE;
+    if (offset >= reading.size)
+        return 0;
+    return std::min<std::uint64_t>(
+        static_cast<std::uint64_t>(count) * RECORD_SIZE, reading.size - offset);
+}
+
+// Makes ready to read a run of a record's first bytes: maps it into the buffer's window (true),
+// or asks the system for its bytes ahead of the reads (false). Only a few of each record's pages
+// are read, one at a time, which the system does not take for a file read from start to end: the
+// file's pages would come in from the disk one by one.
+bool prepare_run(const SharedReading& shared, int first, int count, ReadBuffer& buffer)
+{
+    const RecordReading& reading = shared.reading;
+    const std::uint64_t length = run_length(reading, first, count);
+    const std::uint64_t offset = static_cast<std::uint64_t>(first) * RECORD_SIZE;
+    if (length == 0 || buffer.access == Access::read)
+        return false;
+    if (buffer.access == Access::mapped
+        && map_window(
+            buffer.window, reading.descriptor, offset, static_cast<std::size_t>(length))) {
+        expect_window_use(buffer.window);
+        return true;
+    }
+    expect_reads(reading.descriptor, offset, length);
+    return false;
+}
 
 // Reads run `run` into `buffer` and works it out into its slot. Whole records lie one after the
 // other in the file and take one read; of each record only its first bytes take a read each, which
-// costs less than reading the rest in vain.
+// costs less than reading the rest in vain, or a copy of its parts where the run is mapped.
 RunState do_run(const SharedReading& shared, int run, ReadBuffer& buffer)
 {
     const RecordReading& reading = shared.reading;
@@ -107,13 +216,25 @@ RunState do_run(const SharedReading& shared, int run, ReadBuffer& buffer)
     const int count = std::min(reading.records_per_run, reading.count - first);
     const bool whole = reading.record_bytes == RECORD_SIZE;
     const int per_read = whole ? count : 1;
+    const bool mapped = !whole && prepare_run(shared, first, count, buffer);
+    const FileWindow& window = buffer.window;
+    const ReadBytes& read = buffer.own_read ? buffer.own_read : reading.read;
     RunState state;
     state.done = true;
+    if (buffer.other_file) {
+        state.result = GameFileResult::read_failed;
+        return state;
+    }
     try {
         for (int n = first; n < first + count; n += per_read) {
-            state.result
-                = read_piece(reading, buffer.data(), static_cast<std::uint64_t>(n) * RECORD_SIZE,
+            const bool copied = mapped
+                && copy_record_parts(reading, window,
+                    static_cast<std::size_t>(n - first) * RECORD_SIZE, buffer.data());
+            if (!copied) {
+                state.result = read_piece(reading, read, buffer.data(),
+                    static_cast<std::uint64_t>(n) * RECORD_SIZE,
                     static_cast<std::size_t>(per_read) * reading.record_bytes, state.error);
+            }
             if (state.result != GameFileResult::ok)
                 return state;
             shared.handling.work(RecordRun { n, per_read, reading.record_bytes, buffer.data() },
@@ -137,7 +258,9 @@ void do_runs(SharedReading& shared) noexcept
 {
     std::optional<ReadBuffer> buffer;
     try {
-        buffer.emplace(shared.reading);
+        buffer.emplace(shared.reading,
+            shared.access == Access::mapped ? Access::own_descriptors : shared.access);
+        open_own_file(shared, *buffer);
     } catch (const std::bad_alloc&) {
         return;
     }
@@ -165,7 +288,7 @@ void do_runs(SharedReading& shared) noexcept
 // run that failed, and `error` says why; the caller then stops the other threads.
 GameFileResult take_runs(SharedReading& shared, SystemError& error)
 {
-    ReadBuffer buffer(shared.reading);
+    ReadBuffer buffer(shared.reading, shared.access);
     for (int run = 0; run < shared.runs; ++run) {
         RunState& place = shared.states[slot_of(shared, run)];
         RunState state;
@@ -216,8 +339,7 @@ ReadBytes read_from(int descriptor)
 
 int record_readers(int count, int records_per_reader, int most)
 {
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(std::min(cores, count / records_per_reader), 1, most);
+    return std::clamp(std::min(usable_cores(), count / records_per_reader), 1, most);
 }
 
 int run_slots(int readers) { return 4 * std::max(readers, 1); }
@@ -226,11 +348,18 @@ GameFileResult read_runs_in_order(
     const RecordReading& reading, const RunHandling& handling, SystemError& error)
 {
     assert(reading.record_bytes > 0 && reading.record_bytes <= RECORD_SIZE
-        && reading.records_per_run > 0 && handling.slots > 0);
+        && reading.records_per_run > 0 && handling.slots > 0
+        && reading.parts.size() <= MOST_RECORD_PARTS);
+    assert(std::all_of(reading.parts.begin(), reading.parts.end(),
+        [&](const RecordPart& part) { return part.at + part.size <= reading.record_bytes; }));
     if (reading.count <= 0)
         return GameFileResult::ok;
     SharedReading shared(reading, handling);
+    shared.access = access_of(reading, std::min(reading.readers, shared.runs));
     const int readers = std::min(reading.readers, shared.runs);
+    std::optional<WindowFaultGuard> fault_guard;
+    if (shared.access == Access::mapped)
+        fault_guard.emplace();
     std::vector<std::thread> threads;
     for (int reader = 1; reader < readers; ++reader) {
         try {

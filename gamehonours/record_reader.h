@@ -15,6 +15,7 @@ enum class [[nodiscard]] GameFileResult {
     ok = 0,
     open_failed = 1, // missing, not readable, or no regular file
     read_failed = 2, // opened, but a read went wrong
+    interrupted = 3, // a request to end the program came while the file was opened
 };
 
 // Why a read of an open file failed: the system's error, or this when the file ended before the
@@ -28,9 +29,24 @@ using ReadBytes = std::function<long long(
 // ReadBytes from a descriptor, with the system's reason for a failed read.
 ReadBytes read_from(int descriptor);
 
+// Bytes of a record, from its start.
+struct RecordPart {
+    std::size_t at = 0;
+    std::size_t size = 0;
+};
+constexpr std::size_t MOST_RECORD_PARTS = 8;
+
 // The records of a file of `size` bytes (its size when it was opened), read `records_per_run` at a
 // time, of each record its first `record_bytes` bytes (RECORD_SIZE for whole records), by up to
 // `readers` threads, the calling one among them.
+//
+// A reading of a record's first bytes that is given the file's descriptor uses it beyond `read`.
+// Each thread but the calling one reads through a descriptor of its own, the same file as the
+// reading's (a thread that finds another there fails its runs as reads that went wrong), and asks
+// the system for each run's bytes ahead. With one or two readers, the calling thread maps the file
+// a run at a time instead, and copies only the `parts` of each record (all its first bytes when
+// there are none), leaving the rest of them as they were; a page of the mapping that cannot be had
+// is read with `read`, so that a file that shrank or failed meanwhile fails as a read does.
 struct RecordReading {
     ReadBytes read;
     std::uint64_t size = 0;
@@ -38,6 +54,8 @@ struct RecordReading {
     std::size_t record_bytes = 0;
     int records_per_run = 1;
     int readers = 1;
+    int descriptor = -1; // -1: the file is only read
+    std::vector<RecordPart> parts; // up to MOST_RECORD_PARTS, inside the first record_bytes
 };
 
 // Records read, one after the other: `count` records from record `first` (from 0), each
@@ -54,8 +72,8 @@ struct RecordRun {
     }
 };
 
-// How many threads to read `count` records with: one per core, at most `most`, and fewer than one
-// per `records_per_reader` records (at least one).
+// How many threads to read `count` records with: one per core that the program may use, at most
+// `most`, and fewer than one per `records_per_reader` records (at least one).
 int record_readers(int count, int records_per_reader, int most);
 
 // What a reading does with each run: `work` adds records of it to the output kept in `slot`, in

@@ -10,6 +10,7 @@
 #include "dialogue.h"
 #include "files.h"
 #include "game_file.h"
+#include "html_page.h"
 #include "players.h"
 #include "record_reader.h"
 #include "season.h"
@@ -23,6 +24,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -90,7 +94,11 @@ ReportResult open_report_file(const std::string& file, ReportFile& opened)
         path = file_system_path(command_line_game_path(opened.name));
     }
     FileFailure failure;
-    if (open_regular_file(path, FileAccess::read, opened.handle, &failure) != FileOpen::opened)
+    const FileOpen result = open_regular_file(path, FileAccess::read, opened.handle, &failure);
+    // A request to end is no failure of the file: main gives its status.
+    if (result == FileOpen::interrupted)
+        return ReportResult::failed;
+    if (result != FileOpen::opened)
         return file_failure(opened.name, failure_text(failure));
     const long long size = file_size(opened.handle.get());
     if (size < 0)
@@ -227,7 +235,7 @@ GameFileResult read_every_game(
 {
     const std::int16_t count = games_in_size(size);
     const RecordReading reading { read_from(descriptor), size, count, RECORD_SIZE,
-        how.games_per_run, record_readers(count, GAMES_PER_READER, how.most_readers) };
+        how.games_per_run, record_readers(count, GAMES_PER_READER, how.most_readers), -1, {} };
     std::vector<Output> outputs(static_cast<std::size_t>(run_slots(reading.readers)));
     const RunHandling handling { static_cast<int>(outputs.size()),
         [&](const RecordRun& records, std::size_t slot) {
@@ -252,11 +260,76 @@ GameFileResult sum_season(
         [&](SeasonPart& part) { add_part(season, part); }, error);
 }
 
+// A page's chart of stars shows those of this many games at most, a season's chart this many
+// players.
+constexpr std::size_t CHARTED_GAMES = 20;
+constexpr std::size_t CHARTED_PLAYERS = 20;
+
+// A bar for each star of the team asked for, labelled with the place, and the game when `game` is
+// above 0.
+void add_star_bars(BarChart& chart, int game, const Stars& stars, const std::string& team)
+{
+    for (std::size_t place = 0; place < stars.size(); ++place) {
+        if (!stars[place].taken)
+            continue;
+        const StarText shown = star_text(stars[place]);
+        if (!team_kept(team, shown.team))
+            continue;
+        const std::string star = std::to_string(place + 1);
+        const std::string label
+            = game > 0 ? "Game " + std::to_string(game) + ", star " + star : "Star " + star;
+        chart.bars.push_back(
+            { label + ": " + shown.name + " (" + shown.team + ")", stars[place].rating });
+    }
+}
+
+// A page's title: the report's, and the team's when one is asked for.
+std::string page_title(const std::string& report, const std::string& team)
+{
+    return team.empty() ? report : report + ", team " + team;
+}
+
+// A page titled `title` with a chart of the stars of the first CHARTED_GAMES games, read here,
+// before the tables, from the file already open. One game's bars need no game in their labels.
+ReportResult start_stars_page(const std::string& title, const std::string& file, int descriptor,
+    const std::vector<std::int16_t>& games, TableWriter& report, const std::string& team)
+{
+    BarChart chart { games.size() == 1     ? "The game's stars and their ratings"
+            : games.size() > CHARTED_GAMES ? "The stars of the first "
+                + std::to_string(CHARTED_GAMES) + " games listed, and their ratings"
+                                           : "The stars of the games listed, and their ratings",
+        {} };
+    SavedGameRecord record;
+    for (std::size_t i = 0; i < games.size() && i < CHARTED_GAMES; ++i) {
+        SystemError error = FILE_ENDED_EARLY;
+        if (read_game_at(descriptor, games[i], record, &error) != GameFileResult::ok)
+            return read_failure(file, error);
+        add_star_bars(
+            chart, games.size() == 1 ? 0 : games[i], rated_game(record.bytes.data()).stars, team);
+    }
+    report.set_page(html_page_start(title, { chart }), html_page_end());
+    return ReportResult::done;
+}
+
+// Games 1 to the count of a file of `size` bytes.
+std::vector<std::int16_t> every_game_number(std::uint64_t size)
+{
+    std::vector<std::int16_t> games;
+    for (int game = 1; game <= games_in_size(size); ++game)
+        games.push_back(static_cast<std::int16_t>(game));
+    return games;
+}
+
 ReportResult report_named_stars(const std::vector<std::string>& games, ReportFile& opened,
     TableWriter& report, const std::string& team)
 {
     std::vector<std::int16_t> numbers;
     if (check_games(opened.name, games, games_in_size(opened.size), numbers) != ReportResult::done)
+        return ReportResult::failed;
+    if (report.format() == ReportFormat::html
+        && start_stars_page(page_title("Three stars", team), opened.name, opened.handle.get(),
+               numbers, report, team)
+            != ReportResult::done)
         return ReportResult::failed;
     report.put_heading();
     SavedGameRecord record;
@@ -380,12 +453,12 @@ void set_rating_rows(std::vector<Row>& rows, int game, const char* kind,
     rows.resize(used);
 }
 
-// The text format shows two kinds of player as two tables, each with its own figures and its
-// columns as wide as its values; the other formats show one table.
+// Text and HTML show two kinds of player as two tables, each with its own figures and its columns
+// as wide as its values; CSV and JSON show one table.
 void put_two_tables(TableWriter& report, const std::vector<Column>& columns,
     const std::vector<Row>& first, const std::vector<Row>& second)
 {
-    if (report.format() != ReportFormat::text) {
+    if (report.format() != ReportFormat::text && report.format() != ReportFormat::html) {
         report.put_rows(first);
         report.put_rows(second);
         return;
@@ -394,7 +467,7 @@ void put_two_tables(TableWriter& report, const std::vector<Column>& columns,
     for (const std::vector<Row>* rows : { &first, &second }) {
         if (rows->empty())
             continue;
-        if (!first_table)
+        if (!first_table && report.format() == ReportFormat::text)
             report.put("\n");
         first_table = false;
         report.set_layout(fitted_layout(columns, *rows));
@@ -404,9 +477,9 @@ void put_two_tables(TableWriter& report, const std::vector<Column>& columns,
 }
 
 // Adds the rated players of one game of the team asked for, goalies first, as `report` writes
-// them, to the work's output, after a blank line in text when it holds games already. In text each
-// game's tables are laid out for the game, by a writer of the game's own, so that threads can make
-// games side by side.
+// them, to the work's output, after a blank line in text when it holds games already. In text and
+// HTML each game's tables are laid out for the game, by a writer of the game's own, so that
+// threads can make games side by side.
 void add_ratings(RatingsWork& work, const TableWriter& report, int game, const std::uint8_t* record,
     const std::string& team)
 {
@@ -416,7 +489,7 @@ void add_ratings(RatingsWork& work, const TableWriter& report, int game, const s
     set_rating_rows(
         work.skaters, game, "skater", players.skaters, team, SKATER_RATING_AT, skater_stat::PPG);
     std::string& output = work.output;
-    if (report.format() != ReportFormat::text) {
+    if (report.format() != ReportFormat::text && report.format() != ReportFormat::html) {
         for (const std::vector<Row>* rows : { &work.goalies, &work.skaters }) {
             for (const Row& row : *rows)
                 output += report.row(row);
@@ -426,13 +499,14 @@ void add_ratings(RatingsWork& work, const TableWriter& report, int game, const s
     for (const std::vector<Row>* rows : { &work.goalies, &work.skaters }) {
         if (rows->empty())
             continue;
-        if (!output.empty())
+        if (!output.empty() && report.format() == ReportFormat::text)
             output += '\n';
         const TableWriter table(
-            ReportFormat::text, RATING_COLUMNS, fitted_layout(RATING_COLUMNS, *rows), nullptr);
+            report.format(), RATING_COLUMNS, fitted_layout(RATING_COLUMNS, *rows), nullptr);
         output += table.heading();
         for (const Row& row : *rows)
             output += table.row(row);
+        output += table.table_end();
     }
 }
 
@@ -497,22 +571,59 @@ Row season_row(const SeasonRow& player)
     return row;
 }
 
-std::vector<Row> season_rows(SeasonTable& table, PlayerKind kind, const std::string& team)
+// The players of one kind of the team asked for, in the season's order.
+std::vector<SeasonRow> kept_players(SeasonTable& table, PlayerKind kind, const std::string& team)
+{
+    std::vector<SeasonRow> players = take_rows(table, kind);
+    std::erase_if(players, [&](const SeasonRow& player) { return !team_kept(team, player.team); });
+    return players;
+}
+
+std::vector<Row> season_rows(const std::vector<SeasonRow>& players)
 {
     std::vector<Row> rows;
-    for (const SeasonRow& player : take_rows(table, kind)) {
-        if (team_kept(team, player.team))
-            rows.push_back(season_row(player));
-    }
+    rows.reserve(players.size());
+    for (const SeasonRow& player : players)
+        rows.push_back(season_row(player));
     return rows;
+}
+
+// The season's first CHARTED_PLAYERS players by star points, skaters and goalies together, each
+// in the season's order; a player without star points has no bar.
+BarChart season_chart(const std::vector<SeasonRow>& skaters, const std::vector<SeasonRow>& goalies)
+{
+    std::vector<const SeasonRow*> ranked;
+    for (const std::vector<SeasonRow>* players : { &skaters, &goalies }) {
+        for (std::size_t i = 0; i < players->size() && i < CHARTED_PLAYERS; ++i)
+            ranked.push_back(&(*players)[i]);
+    }
+    std::sort(ranked.begin(), ranked.end(),
+        [](const SeasonRow* a, const SeasonRow* b) { return ranks_before(*a, *b); });
+    BarChart chart { "The season's top " + std::to_string(CHARTED_PLAYERS) + " by star points",
+        {} };
+    for (std::size_t i = 0; i < ranked.size() && i < CHARTED_PLAYERS; ++i) {
+        const SeasonRow& player = *ranked[i];
+        if (player.star_points() > 0) {
+            chart.bars.push_back({ player.name + " (" + player.team + ")",
+                static_cast<float>(player.star_points()) });
+        }
+    }
+    return chart;
 }
 
 ReportResult report_season_table(SeasonTable& season, ReportFormat format, const std::string& team)
 {
-    const std::vector<Row> skaters = season_rows(season, PlayerKind::skater, team);
-    const std::vector<Row> goalies = season_rows(season, PlayerKind::goalie, team);
+    std::vector<SeasonRow> skater_players = kept_players(season, PlayerKind::skater, team);
+    std::vector<SeasonRow> goalie_players = kept_players(season, PlayerKind::goalie, team);
     season = {};
     TableWriter report(format, SEASON_COLUMNS, heading_layout(SEASON_COLUMNS), report_output);
+    if (format == ReportFormat::html) {
+        report.set_page(html_page_start(page_title("Season", team),
+                            { season_chart(skater_players, goalie_players) }),
+            html_page_end());
+    }
+    const std::vector<Row> skaters = season_rows(std::exchange(skater_players, {}));
+    const std::vector<Row> goalies = season_rows(std::exchange(goalie_players, {}));
     if (format == ReportFormat::json) {
         report.begin_json_array("skaters");
         report.put_rows(skaters);
@@ -596,6 +707,8 @@ ReportResult report_games(const std::string& file, ReportFormat format)
             widen_layout(layout, list_row(static_cast<int>(i + 1), list[i]));
     }
     TableWriter report(format, LIST_COLUMNS, std::move(layout), report_output);
+    if (format == ReportFormat::html)
+        report.set_page(html_page_start("Games", {}), html_page_end());
     report.put_heading();
     for (std::size_t i = 0; i < list.size(); ++i)
         report.put(report.row(list_row(static_cast<int>(i + 1), list[i])));
@@ -633,6 +746,14 @@ ReportResult report_ratings(const std::string& file, const std::vector<std::stri
     writer.write_as_it_goes();
     if (format == ReportFormat::csv)
         writer.put_heading();
+    const std::string title = numbers.size() == 1
+        ? "Ratings of game " + std::to_string(numbers.front())
+        : "Ratings of " + std::to_string(numbers.size()) + " games";
+    if (format == ReportFormat::html
+        && start_stars_page(
+               page_title(title, team), opened.name, opened.handle.get(), numbers, writer, team)
+            != ReportResult::done)
+        return ReportResult::failed;
     RatingsReport report { writer };
     SavedGameRecord record;
     RatingsWork work;
@@ -663,6 +784,11 @@ ReportResult report_every_game(EveryGame kind, const std::string& file, int desc
     GameFileResult result = GameFileResult::ok;
     if (kind == EveryGame::stars) {
         TableWriter report(format, STAR_COLUMNS, star_layout(), report_output);
+        if (format == ReportFormat::html
+            && start_stars_page(page_title("Three stars", team), file, descriptor,
+                   every_game_number(size), report, team)
+                != ReportResult::done)
+            return ReportResult::failed;
         report.put_heading();
         result = read_every_game<std::string>(
             descriptor, size, STAR_READING,
@@ -681,6 +807,11 @@ ReportResult report_every_game(EveryGame kind, const std::string& file, int desc
         writer.write_as_it_goes();
         if (format == ReportFormat::csv)
             writer.put_heading();
+        if (format == ReportFormat::html
+            && start_stars_page(page_title("Ratings of every game", team), file, descriptor,
+                   every_game_number(size), writer, team)
+                != ReportResult::done)
+            return ReportResult::failed;
         RatingsReport report { writer };
         result = read_every_game<RatingsWork>(
             descriptor, size, RATING_READING,

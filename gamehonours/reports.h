@@ -1,6 +1,6 @@
 // The runs of gamehonours for scripts and league sites: the games of a saved-game file, their
 // stars, their players' ratings and the season's players, written on standard output as aligned
-// text, CSV or JSON. They read no key and draw no screen.
+// text, CSV, JSON or a page of HTML. They read no key and draw no screen.
 #pragma once
 
 #include "game_path.h"
@@ -14,7 +14,7 @@
 
 using ReportFormat = TableFormat;
 
-// "text", "csv" or "json"; false for any other name.
+// "text", "csv", "json" or "html"; false for any other name.
 bool parse_report_format(std::string_view name, ReportFormat& format);
 
 // A saved-game file named on the command line as a game path: what stands before its last "/" or
@@ -43,10 +43,12 @@ enum class [[nodiscard]] ReportResult {
 // Each report returns done, or failed when the file cannot be opened or read, holds no
 // such game, or the output cannot be written. FILE may name a folder: its GAMEFILE.DAT is read.
 // A `team` other than "" keeps only the rows of that team code (the case of A to Z aside).
-// Text and CSV written before a failure end with a whole line. JSON is written only once all of it
-// is ready, but for the ratings: those go out as they are worked out, and a failure part way
-// leaves an array that is not closed. A file that holds no whole number of games gets its
-// partial_game_warning first.
+// Text and CSV written before a failure end with a whole line, HTML with a whole row of an
+// unfinished page. JSON is written only once all of it is ready, but for the ratings: those go out
+// as they are worked out, and a failure part way leaves an array that is not closed. An HTML page
+// of stars or ratings charts the stars of its first 20 games, a page of the season its top 20
+// players by star points. A file that holds no whole number of games gets its partial_game_warning
+// first.
 
 // Every game: its number, the visitors, the home team and the description.
 ReportResult report_games(const std::string& file, ReportFormat format);

@@ -104,21 +104,6 @@ void add_entry(SeasonPart& part, int game, PlayerKind kind, const Entry& entry, 
         figures.sums[i] += entry.statistics[i];
 }
 
-bool before(const SeasonRow& a, const SeasonRow& b)
-{
-    if (a.star_points() != b.star_points())
-        return a.star_points() > b.star_points();
-    const std::optional<float> average_a = a.average();
-    const std::optional<float> average_b = b.average();
-    if (average_a.has_value() != average_b.has_value())
-        return average_a.has_value();
-    if (average_a && *average_a != *average_b)
-        return *average_a > *average_b;
-    if (a.name != b.name)
-        return a.name < b.name;
-    return a.team < b.team;
-}
-
 } // namespace
 
 std::optional<float> SeasonFigures::average() const
@@ -158,6 +143,21 @@ void add_part(SeasonTable& table, SeasonPart& part)
     std::fill(part.places.begin(), part.places.end(), -1);
 }
 
+bool ranks_before(const SeasonRow& a, const SeasonRow& b)
+{
+    if (a.star_points() != b.star_points())
+        return a.star_points() > b.star_points();
+    const std::optional<float> average_a = a.average();
+    const std::optional<float> average_b = b.average();
+    if (average_a.has_value() != average_b.has_value())
+        return average_a.has_value();
+    if (average_a && *average_a != *average_b)
+        return *average_a > *average_b;
+    if (a.name != b.name)
+        return a.name < b.name;
+    return a.team < b.team;
+}
+
 std::vector<SeasonRow> take_rows(SeasonTable& table, PlayerKind kind)
 {
     std::vector<SeasonRow> rows;
@@ -165,6 +165,6 @@ std::vector<SeasonRow> take_rows(SeasonTable& table, PlayerKind kind)
         if (row.kind == kind)
             rows.push_back(std::move(row));
     }
-    std::sort(rows.begin(), rows.end(), before);
+    std::sort(rows.begin(), rows.end(), ranks_before);
     return rows;
 }

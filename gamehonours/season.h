@@ -79,7 +79,10 @@ void add_game(SeasonPart& part, int game, const GamePlayers& players, const Star
 // Adds a part of later games to the table, and empties the part but keeps its memory.
 void add_part(SeasonTable& table, SeasonPart& part);
 
-// Takes the rows of one kind out of the table, ordered by star points and then the average rating,
+// Whether `a` comes before `b` in the season's order: by star points and then the average rating,
 // highest first (a player without games played after all who have one), then by name and team
 // code.
+bool ranks_before(const SeasonRow& a, const SeasonRow& b);
+
+// Takes the rows of one kind out of the table, in the season's order.
 std::vector<SeasonRow> take_rows(SeasonTable& table, PlayerKind kind);

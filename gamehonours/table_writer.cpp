@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -164,6 +165,25 @@ std::string json_object(
     return object;
 }
 
+// A cell of the layout's columns, of class "l" in a column that the text format aligns left.
+std::string html_cell(const char* tag, const Column& column, std::string_view cp437)
+{
+    std::string cell = std::string("<") + tag + (column.right_aligned ? ">" : " class=\"l\">");
+    cell += html_text(cp437);
+    return cell + "</" + tag + ">";
+}
+
+std::string html_line(const std::vector<Column>& columns, const TextLayout& layout, const char* tag,
+    const std::function<std::string_view(std::size_t)>& text_of)
+{
+    std::string line = "<tr>";
+    for (const std::size_t i : layout.columns)
+        line += html_cell(tag, columns[i], text_of(i));
+    return line + "</tr>\n";
+}
+
+constexpr const char* HTML_TABLE_END = "</tbody>\n</table></div>\n";
+
 std::vector<std::string> json_names(const std::vector<Column>& columns)
 {
     std::vector<std::string> names;
@@ -182,9 +202,39 @@ bool parse_table_format(std::string_view name, TableFormat& format)
         format = TableFormat::csv;
     else if (name == "json")
         format = TableFormat::json;
+    else if (name == "html")
+        format = TableFormat::html;
     else
         return false;
     return true;
+}
+
+std::string html_text(std::string_view cp437)
+{
+    std::string text;
+    text.reserve(cp437.size());
+    for (const char c : glyph_text(cp437)) {
+        switch (c) {
+        case '&':
+            text += "&amp;";
+            break;
+        case '<':
+            text += "&lt;";
+            break;
+        case '>':
+            text += "&gt;";
+            break;
+        case '"':
+            text += "&quot;";
+            break;
+        case '\'':
+            text += "&#39;";
+            break;
+        default:
+            text += c;
+        }
+    }
+    return text;
 }
 
 std::string shortest_text(float value)
@@ -241,14 +291,24 @@ TableWriter::TableWriter(
 {
 }
 
+void TableWriter::set_page(std::string start, std::string end)
+{
+    page_start_ = std::move(start);
+    page_end_ = std::move(end);
+}
+
 std::string TableWriter::heading() const
 {
-    if (format_ == TableFormat::text) {
+    if (format_ == TableFormat::text || format_ == TableFormat::html) {
         std::vector<std::string> headings;
         for (const Column& column : columns_)
             headings.push_back(heading_of(column));
-        return text_line(
-            columns_, layout_, [&](std::size_t i) -> std::string_view { return headings[i]; });
+        const auto heading_text = [&](std::size_t i) -> std::string_view { return headings[i]; };
+        if (format_ == TableFormat::html) {
+            return "<div class=\"table\"><table>\n<thead>\n"
+                + html_line(columns_, layout_, "th", heading_text) + "</thead>\n<tbody>\n";
+        }
+        return text_line(columns_, layout_, heading_text);
     }
     if (format_ == TableFormat::csv)
         return csv_heading(columns_);
@@ -264,6 +324,10 @@ std::string TableWriter::row(const Row& row) const
     }
     if (format_ == TableFormat::csv)
         return csv_line(row);
+    if (format_ == TableFormat::html) {
+        return html_line(columns_, layout_, "td",
+            [&](std::size_t i) -> std::string_view { return row[i].text; });
+    }
     std::string object = json_object(columns_, json_names_, row);
     object += ",\n";
     return object;
@@ -281,6 +345,11 @@ void TableWriter::put(const std::string& output)
 {
     if (output.empty())
         return;
+    if (format_ == TableFormat::html && !page_started_) {
+        page_started_ = true;
+        write_standard_text(output_, page_start_);
+        page_start_ = {};
+    }
     if (format_ != TableFormat::json) {
         write_standard_text(output_, output);
         return;
@@ -292,6 +361,28 @@ void TableWriter::put(const std::string& output)
     write_standard_text(output_, json_begun_ ? ",\n" : "[\n");
     json_begun_ = true;
     write_standard_text(output_, std::string_view(output).substr(0, output.size() - 2));
+}
+
+std::string TableWriter::table_end() const
+{
+    return format_ == TableFormat::html ? HTML_TABLE_END : "";
+}
+
+// Ends the table open.
+void TableWriter::end_html_table()
+{
+    if (table_open_)
+        put(HTML_TABLE_END);
+    table_open_ = false;
+}
+
+void TableWriter::put_heading()
+{
+    if (format_ == TableFormat::html) {
+        end_html_table();
+        table_open_ = true;
+    }
+    put(heading());
 }
 
 void TableWriter::put_rows(const std::vector<Row>& rows)
@@ -318,6 +409,10 @@ void TableWriter::write_json_array(std::size_t first, std::size_t end)
 
 bool TableWriter::finish()
 {
+    if (format_ == TableFormat::html) {
+        end_html_table();
+        put(std::exchange(page_end_, {}));
+    }
     if (format_ == TableFormat::json && json_begun_) {
         write_standard_text(output_, "\n]\n");
     } else if (format_ == TableFormat::json && json_arrays_.empty()) {

@@ -1,7 +1,7 @@
-// A table written on a stream as aligned text, CSV or JSON: columns with a name each, and rows of
-// values. It knows nothing of what the table shows. Texts are given in code page 437 and written as
-// the UTF-8 of their glyphs, so no byte of them reaches the output as it stands (a control code
-// shows as its glyph), and no text is ever used as a format.
+// A table written on a stream as aligned text, CSV, JSON or HTML: columns with a name each, and
+// rows of values. It knows nothing of what the table shows. Texts are given in code page 437 and
+// written as the UTF-8 of their glyphs, so no byte of them reaches the output as it stands (a
+// control code shows as its glyph), and no text is ever used as a format.
 #pragma once
 
 #include <cstddef>
@@ -11,10 +11,13 @@
 #include <utility>
 #include <vector>
 
-enum class TableFormat { text, csv, json };
+enum class TableFormat { text, csv, json, html };
 
-// "text", "csv" or "json"; false for any other name.
+// "text", "csv", "json" or "html"; false for any other name.
 bool parse_table_format(std::string_view name, TableFormat& format);
+
+// A text in code page 437 as HTML text in UTF-8, with &, <, >, " and ' as references.
+std::string html_text(std::string_view cp437);
 
 // A number in the shortest decimal form that reads back as the same single-precision value.
 std::string shortest_text(float value);
@@ -58,6 +61,9 @@ TextLayout fitted_layout(const std::vector<Column>& columns, const std::vector<R
 // A table being written: text and CSV go out a line at a time (CSV lines end in CR LF, text lines
 // leave out their trailing blanks); JSON, an array of objects without the absent values, is kept
 // until finish, so that a failure part way writes none of it, unless it is to go out as it comes.
+// HTML goes out a row at a time too: each heading starts a table of the layout's columns (closing
+// the one before), in a <div class="table"> so that a page can let it scroll; text columns' cells
+// are of class "l".
 class TableWriter {
 public:
     TableWriter(TableFormat format, const std::vector<Column>& columns, TextLayout layout,
@@ -73,14 +79,21 @@ public:
     // object of these arrays, in their order. Kept JSON only.
     void begin_json_array(const char* name);
 
+    // In HTML, the page that the tables go on: `start` is written before anything else is put,
+    // `end` by finish, after the last table.
+    void set_page(std::string start, std::string end);
+
     // The headings' line (none in JSON) and a row's, as put would write them; safe to make from
     // several threads at once.
     std::string heading() const;
     std::string row(const Row& row) const;
+    // In HTML, what ends a table that heading began, for a table made whole without put_heading;
+    // "" in the other formats.
+    std::string table_end() const;
 
     // Writes what heading and row made, or keeps it for JSON.
     void put(const std::string& output);
-    void put_heading() { put(heading()); }
+    void put_heading();
     void put_rows(const std::vector<Row>& rows);
 
     // Writes what is kept back and flushes the stream: false when some of it did not go out.
@@ -88,6 +101,7 @@ public:
 
 private:
     void write_json_array(std::size_t first, std::size_t end);
+    void end_html_table();
 
     TableFormat format_;
     const std::vector<Column>& columns_;
@@ -99,4 +113,8 @@ private:
     std::vector<std::pair<std::string, std::size_t>> json_arrays_;
     bool json_as_it_goes_ = false;
     bool json_begun_ = false; // "[" went out, written as it goes
+    std::string page_start_;
+    std::string page_end_;
+    bool page_started_ = false;
+    bool table_open_ = false;
 };

@@ -56,9 +56,13 @@ std::optional<GamePath> ask_game_path()
     return make_game_path(directory, file_name);
 }
 
-// The error screen, then new prompts.
+// The error screen, then new prompts; an interruption is the stop it is.
 NextStep show_file_error(GameFileResult result)
 {
+    if (result == GameFileResult::interrupted) {
+        stop_for_signal();
+        return NextStep::end;
+    }
     show_error_screen(
         result == GameFileResult::open_failed ? BAD_PATH_MESSAGE : DAMAGED_FILE_MESSAGE);
     return NextStep::new_file;

@@ -186,11 +186,13 @@ V3File open_existing_v3_file(const std::string& team_path, const StreamHandle& t
     if (!confirm_reuse())
         return V3File::declined;
     FileFailure failure;
-    if (open_regular_stream(v3_path, FileAccess::read_write, v3_file, &failure)
-        != FileOpen::opened) {
+    const FileOpen opened = open_regular_stream(v3_path, FileAccess::read_write, v3_file, &failure);
+    if (opened == FileOpen::interrupted)
+        stop_for_signal();
+    else if (opened != FileOpen::opened)
         report_unable_to_open(v3_path, failure_text(failure));
+    if (opened != FileOpen::opened)
         return V3File::failed;
-    }
     return V3File::opened;
 }
 
@@ -200,7 +202,12 @@ int convert_files()
     const std::string team_path = find_dos_file("", TEAM_FILE_NAME);
     StreamHandle team_file;
     FileFailure failure;
-    if (open_regular_stream(team_path, FileAccess::read, team_file, &failure) != FileOpen::opened) {
+    const FileOpen opened = open_regular_stream(team_path, FileAccess::read, team_file, &failure);
+    if (opened == FileOpen::interrupted) {
+        stop_for_signal();
+        return EXIT_FAILED;
+    }
+    if (opened != FileOpen::opened) {
         const std::string reason = failure_text(failure);
         standard_printf("Can't open %s\r\n", team_path.c_str());
         write_standard_output("Run teamconv in the game's folder, where its TEAM.DAT is.\r\n");

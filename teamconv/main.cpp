@@ -19,10 +19,11 @@ constexpr ProgramOptions PROGRAM = {
 int run_teamconv(int argc, char** argv)
 {
     CommandLine command_line;
-    const int parsed = parse_command_line(PROGRAM, argc, argv, command_line);
-    if (parsed != COMMAND_LINE_PARSED)
+    const CommandLineResult parsed = parse_command_line(PROGRAM, argc, argv, command_line);
+    if (parsed != CommandLineResult::parsed)
         return command_line_exit_status(parsed);
-    start_console("teamconv");
+    if (const int refused = start_console("teamconv"); refused != 0)
+        return refused;
     return end_console(run_converter());
 }
 

@@ -1,6 +1,7 @@
 // Numbered fixed-size records in a binary file.
 #include "record_file.h"
 
+#include "console.h"
 #include "little_endian.h"
 #include "prompts.h"
 #include "system_error.h"
@@ -55,7 +56,8 @@ RecordResult create_record_file(const char* file_name, std::int16_t record_size,
         return RecordResult::failed;
     }
     write_i16le(&record[COUNT_AT], 1);
-    bool created = create_new_file(file_name, file);
+    const FileOpen made = create_new_file(file_name, file);
+    bool created = made == FileOpen::opened;
     SystemError error = created ? 0 : last_system_error();
     if (created && !write_all(file.get(), record, size)) {
         error = last_system_error();
@@ -66,6 +68,11 @@ RecordResult create_record_file(const char* file_name, std::int16_t record_size,
         created = false;
     }
     std::free(record);
+    // A request to end that came meanwhile is a stop, and no failure to report.
+    if (made == FileOpen::interrupted) {
+        stop_for_signal();
+        return RecordResult::failed;
+    }
     if (!created) {
         report_cannot_create(file_name, error);
         return RecordResult::failed;

@@ -57,14 +57,17 @@ bool index_words(TextDictionaries& dictionaries)
 }
 
 // Results of read_dictionary_file.
-enum class FileRead { read, cannot_read, too_large, no_memory };
+enum class FileRead { read, cannot_read, too_large, no_memory, interrupted };
 
 FileRead read_dictionary_file(const char* name, std::size_t limit,
     std::unique_ptr<std::uint8_t[]>& data, std::size_t& size, FileFailure& failure)
 {
     FileHandle file;
-    if (open_regular_file(find_dos_file("", name), FileAccess::read, file, &failure)
-        != FileOpen::opened)
+    const FileOpen opened
+        = open_regular_file(find_dos_file("", name), FileAccess::read, file, &failure);
+    if (opened == FileOpen::interrupted)
+        return FileRead::interrupted;
+    if (opened != FileOpen::opened)
         return FileRead::cannot_read;
     const long long bytes = file_size(file.get());
     if (bytes < 0) {
@@ -78,6 +81,8 @@ FileRead read_dictionary_file(const char* name, std::size_t limit,
     if (!data)
         return FileRead::no_memory;
     const long long got = read_up_to(file.get(), data.get(), size);
+    if (got == READ_INTERRUPTED)
+        return FileRead::interrupted;
     if (got < 0)
         failure = last_call_failure();
     return got == static_cast<long long>(size) ? FileRead::read : FileRead::cannot_read;
@@ -86,6 +91,8 @@ FileRead read_dictionary_file(const char* name, std::size_t limit,
 DictionariesResult fail_dictionary(
     FileRead code, const char* file, const char* cannot_read_message, DictionaryFailure* failure)
 {
+    if (code == FileRead::interrupted)
+        return DictionariesResult::interrupted;
     if (code == FileRead::cannot_read)
         out_text(cannot_read_message);
     else if (code == FileRead::too_large)
@@ -250,7 +257,10 @@ TableResult load_record_table(const char* file_name, std::uint16_t& record_count
 {
     record_count = 0;
     FileHandle file;
-    if (open_regular_file(find_dos_path(file_name), FileAccess::read, file) != FileOpen::opened)
+    const FileOpen opened = open_regular_file(find_dos_path(file_name), FileAccess::read, file);
+    if (opened == FileOpen::interrupted)
+        return TableResult::interrupted;
+    if (opened != FileOpen::opened)
         return TableResult::cannot_open;
     const long long bytes = file_size(file.get());
     std::size_t records = 0;
@@ -260,7 +270,10 @@ TableResult load_record_table(const char* file_name, std::uint16_t& record_count
         records = max_records;
     record_count = static_cast<std::uint16_t>(records);
     const std::size_t size = records * record_size;
-    if (size != 0 && read_up_to(file.get(), table, size) != static_cast<long long>(size))
+    const long long got = size == 0 ? 0 : read_up_to(file.get(), table, size);
+    if (got == READ_INTERRUPTED)
+        return TableResult::interrupted;
+    if (got != static_cast<long long>(size))
         return TableResult::read_failed;
     return TableResult::read;
 }

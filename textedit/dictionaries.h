@@ -88,6 +88,7 @@ enum class DictionariesResult {
     failed = 1, // the message is written: the program cannot work
     too_large = 2,
     no_memory = 3,
+    interrupted = 4, // a request to end came while a file was read: no message is written
 };
 
 // What stopped load_text_dictionaries: the file, the cause (DictionariesResult::failed for a file
@@ -114,6 +115,7 @@ enum class TableResult {
     read = 0,
     cannot_open = 1, // the table is not touched
     read_failed = 2, // fewer bytes came than the whole records promised
+    interrupted = 3, // a request to end came while the file was read
 };
 
 // Reads whole records of `record_size` bytes from the start of the file, at most `max_records`,

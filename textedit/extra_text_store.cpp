@@ -13,6 +13,7 @@
 #include "dictionaries.h"
 #include "dos_files.h"
 #include "little_endian.h"
+#include "platform.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -245,6 +246,8 @@ LoadResult ExtraTextStore::load()
     const FileOpen opened = open_regular_stream(file_path(), FileAccess::read, file, &failed);
     if (opened == FileOpen::missing)
         return LoadResult::cannot_open;
+    if (opened == FileOpen::interrupted)
+        return LoadResult::interrupted;
     if (opened == FileOpen::refused) {
         file_unreadable = true;
         return LoadResult::unreadable;
@@ -355,10 +358,12 @@ SaveResult ExtraTextStore::keep_damaged_file(const FileIdentity& now)
 {
     for (const char* extension : BACKUP_EXTENSIONS) {
         backup_path = sibling_path(extension);
-        const int kept = keep_backup(file_path(), backup_path, &failed);
-        if (kept == BACKUP_TAKEN)
+        const BackupResult kept = keep_backup(file_path(), backup_path, &failed);
+        if (kept == BackupResult::taken)
             continue;
-        if (kept != BACKUP_KEPT)
+        if (kept == BackupResult::interrupted)
+            return SaveResult::interrupted;
+        if (kept != BackupResult::kept)
             return SaveResult::no_backup;
         kept_file = now;
         return SaveResult::done;
@@ -375,7 +380,7 @@ SaveResult ExtraTextStore::save(bool overwrite_changed)
         return SaveResult::refused;
     failed = {};
     FileReplacement replacement;
-    if (replacement.begin(file_path()) != REPLACE_DONE) {
+    if (replacement.begin(file_path()) != ReplaceResult::done) {
         failed = replacement.failure();
         return SaveResult::failed;
     }
@@ -392,7 +397,7 @@ SaveResult ExtraTextStore::save(bool overwrite_changed)
     const std::vector<std::uint8_t> bytes = file_image(false);
     FileIdentity written;
     if (!replacement.write(bytes.data(), bytes.size())
-        || replacement.commit(&written) != REPLACE_DONE) {
+        || replacement.commit(&written) != ReplaceResult::done) {
         failed = replacement.failure();
         return SaveResult::failed;
     }
@@ -422,17 +427,17 @@ SaveResult ExtraTextStore::write_recovery(const std::string& home,
             continue;
         if (begun)
             replacement.retarget(path);
-        else if (replacement.begin(path) != REPLACE_DONE
+        else if (replacement.begin(path) != ReplaceResult::done
             || !replacement.write(bytes.data(), bytes.size())) {
             failure = replacement.failure();
             return SaveResult::failed;
         }
         begun = true;
         // Another program may take the name first; the next one is tried then.
-        const int result = replacement.commit_new();
-        if (result == REPLACE_EXISTS)
+        const ReplaceResult result = replacement.commit_new();
+        if (result == ReplaceResult::exists)
             continue;
-        if (result != REPLACE_DONE) {
+        if (result != ReplaceResult::done) {
             failure = replacement.failure();
             return SaveResult::failed;
         }

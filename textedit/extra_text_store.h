@@ -27,6 +27,7 @@ enum class LoadResult : std::int16_t {
     no_memory = 2,
     damaged = 3, // stopped before the end: a record cut short, a read error
     unreadable = 4, // there, but it could not be opened and read
+    interrupted = 5, // a request to end came while it was opened: nothing was loaded
 };
 
 // Results of save and save_recovery.
@@ -36,6 +37,7 @@ enum class SaveResult : std::int16_t {
     changed_elsewhere = 2, // another program changed the file since it was read
     refused = 3, // the file could not be read, so it is never replaced
     no_backup = 4, // the damaged file could not be kept: nothing replaced
+    interrupted = 5, // a request to end came while the damaged file was read: nothing replaced
 };
 
 // The names the store's other files take from its file's name, each tried in this order: the

@@ -7,6 +7,7 @@
 //   453     4      the game's settings, not used here
 #include "league_settings.h"
 
+#include "console.h"
 #include "dos_files.h"
 #include "files.h"
 
@@ -24,10 +25,17 @@ LeagueSettings program_settings;
 LeagueSettings read_league_settings(const std::string& path)
 {
     FileHandle file;
-    if (open_regular_file(path, FileAccess::read, file) != FileOpen::opened)
+    const FileOpen opened = open_regular_file(path, FileAccess::read, file);
+    if (opened == FileOpen::interrupted)
+        stop_for_signal();
+    if (opened != FileOpen::opened)
         return LeagueSettings {};
     std::uint8_t record[LEAGUE_RECORD_SIZE] = {};
     const long long got = read_up_to(file.get(), record, sizeof record);
+    if (got == READ_INTERRUPTED) {
+        stop_for_signal();
+        return LeagueSettings {};
+    }
     // A colour that a short file does not reach takes its default, so that an empty file cannot
     // give black on black.
     LeagueSettings settings;

@@ -13,7 +13,8 @@ struct LeagueSettings {
 };
 
 // The settings record of a LEAGUE.DAT at `path`: colours 7 on 0 when the file does not open or is
-// no regular file; a colour byte that a short file does not reach keeps its default.
+// no regular file; a colour byte that a short file does not reach keeps its default. A request to
+// end that interrupts the read stops the console (stop_for_signal), and the defaults stand.
 LeagueSettings read_league_settings(const std::string& path);
 
 // Reads LEAGUE.DAT of the current directory into the program's settings.

@@ -34,8 +34,8 @@ constexpr ProgramOptions PROGRAM = {
 int run_textedit(int argc, char** argv)
 {
     CommandLine command_line;
-    const int parsed = parse_command_line(PROGRAM, argc, argv, command_line);
-    if (parsed != COMMAND_LINE_PARSED)
+    const CommandLineResult parsed = parse_command_line(PROGRAM, argc, argv, command_line);
+    if (parsed != CommandLineResult::parsed)
         return command_line_exit_status(parsed);
     if (command_line.options.size() > 1) {
         report_usage_error(PROGRAM, "give --export or --import, and only once");
@@ -45,11 +45,13 @@ int run_textedit(int argc, char** argv)
     ExtraTextStore store("XTRATEXT.DAT");
     TextDictionaries dictionaries;
     const char* file = nullptr;
+    // A request to end that interrupts a file operation of an option's run gives its status.
     if (option_given(command_line, EXPORT_OPTION, &file))
-        return export_texts(store, dictionaries, file);
+        return exit_status_after(export_texts(store, dictionaries, file));
     if (option_given(command_line, IMPORT_OPTION, &file))
-        return import_texts(store, dictionaries, file);
-    start_console("textedit");
+        return exit_status_after(import_texts(store, dictionaries, file));
+    if (const int refused = start_console("textedit"); refused != 0)
+        return refused;
     return end_console(run_editor(store, dictionaries));
 }
 

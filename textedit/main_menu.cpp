@@ -283,6 +283,11 @@ LeftWith leave(ExtraTextStore& store, LeaveStage& stage)
             return std::nullopt;
         result = store.save(true);
     }
+    // The menu's loop then keeps the edits as for any other stop.
+    if (result == SaveResult::interrupted) {
+        stop_for_signal();
+        return std::nullopt;
+    }
     if (result == SaveResult::done) {
         announce_backup(store);
         return EXIT_DONE;

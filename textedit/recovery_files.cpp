@@ -7,6 +7,7 @@
 #include "dos_files.h"
 #include "extra_text_store.h"
 #include "files.h"
+#include "platform.h"
 #include "text_file.h"
 
 #include <algorithm>
@@ -27,7 +28,11 @@ std::optional<std::string> start_notice;
 std::optional<std::string> read_bounded(const std::string& path)
 {
     StreamHandle file;
-    if (open_regular_stream(path, FileAccess::read, file) != FileOpen::opened)
+    const FileOpen opened = open_regular_stream(path, FileAccess::read, file);
+    // The menu's next key read then ends it, as for any other stop.
+    if (opened == FileOpen::interrupted)
+        stop_for_signal();
+    if (opened != FileOpen::opened)
         return std::nullopt;
     std::string bytes;
     char chunk[READ_CHUNK];

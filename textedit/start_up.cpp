@@ -32,14 +32,26 @@ int load_game_texts(ExtraTextStore& store, TextDictionaries& dictionaries, LoadR
     std::string& problem)
 {
     DictionaryFailure failure;
-    if (load_text_dictionaries(dictionaries, &failure) != DictionariesResult::loaded) {
+    const DictionariesResult loaded = load_text_dictionaries(dictionaries, &failure);
+    if (loaded == DictionariesResult::interrupted) {
+        stop_for_signal();
+        return EXIT_DONE;
+    }
+    if (loaded != DictionariesResult::loaded) {
         problem = dictionaries_problem(failure);
         return EXIT_NO_DICTIONARIES;
     }
     std::uint16_t action_count = 0;
-    load_record_table("ACTION.DAT", action_count, ACTION_RECORD_COUNT, ACTION_RECORD_SIZE,
-        dictionaries.action_table);
+    // A table that cannot be read leaves the game's texts empty; the editor works on.
+    if (load_record_table("ACTION.DAT", action_count, ACTION_RECORD_COUNT, ACTION_RECORD_SIZE,
+            dictionaries.action_table)
+        == TableResult::interrupted) {
+        stop_for_signal();
+        return EXIT_DONE;
+    }
     load_result = store.load();
+    if (load_result == LoadResult::interrupted)
+        stop_for_signal();
     return EXIT_DONE;
 }
 
@@ -48,9 +60,12 @@ int run_editor(ExtraTextStore& store, TextDictionaries& dictionaries)
     load_league_settings();
     LoadResult load_result = LoadResult::done;
     std::string problem;
-    if (load_game_texts(store, dictionaries, load_result, problem) != 0) {
+    if (!console_stopped() && load_game_texts(store, dictionaries, load_result, problem) != 0) {
         report_at_end("textedit: " + problem);
         return EXIT_NO_DICTIONARIES;
     }
+    // A stop while the files were read: the program ends with the stop's own status.
+    if (console_stopped())
+        return EXIT_DONE;
     return run_main_menu(store, dictionaries);
 }

@@ -12,7 +12,8 @@ struct TextDictionaries;
 // the editor does: EXIT_DONE, or EXIT_NO_DICTIONARIES after the dictionaries' message (written on
 // the screen) and before anything else is read; `problem` then gets the line for standard error
 // ("cannot read TXTTOK.DAT in /games/zova: No such file or directory; run textedit in the game's
-// folder"). `load_result` gets the store's load result.
+// folder"). `load_result` gets the store's load result. A request to end that interrupts the
+// loading stops the console (console_stopped) and gives EXIT_DONE: the caller returns at once.
 int load_game_texts(ExtraTextStore& store, TextDictionaries& dictionaries, LoadResult& load_result,
     std::string& problem);
 

@@ -54,6 +54,8 @@ bool load_texts(ExtraTextStore& store, TextDictionaries& dictionaries)
         report(problem.c_str());
         return false;
     }
+    if (console_stopped())
+        return false;
     if (store.unreadable()) {
         report_left_as_it_was(store, SaveResult::refused);
         return false;
@@ -75,8 +77,6 @@ constexpr const char* GAME_FILE_NAMES[] = { "TXTTOK.DAT", "TXTWRD.DAT", "ACTION.
     "XTRATEXT.BK1", "XTRATEXT.BK2", "XTRATEXT.BK3", "XTRATEXT.BK4", "XTRATEXT.BK5", "XTRATEXT.BK6",
     "XTRATEXT.BK7", "XTRATEXT.BK8", "XTRATEXT.BK9", "XTRATEXT.DAT.tmp", "GAMEFILE.DAT", "TEAM.DAT",
     "TEAMV3.DAT" };
-// The name beside a file that FileReplacement writes it under first.
-constexpr const char* REPLACEMENT_SUFFIX = ".tmp";
 
 // A message with the system's reason for the failure, when there is one.
 std::string with_reason(const char* message, SystemError error)
@@ -127,6 +127,7 @@ enum class Found {
     folder,
     other_kind, // a device, a FIFO, a socket
     unreadable,
+    interrupted, // a request to end came while it was looked at
 };
 
 // What stands at a path, looked at without blocking on a device or FIFO.
@@ -137,6 +138,8 @@ Found look_at(const std::string& path, SystemError& error)
     error = last_system_error();
     if (opened == FileOpen::missing)
         return Found::nothing;
+    if (opened == FileOpen::interrupted)
+        return Found::interrupted;
     if (opened == FileOpen::refused) {
         std::error_code unknown;
         const std::filesystem::file_status status = std::filesystem::status(
@@ -184,11 +187,18 @@ bool may_write_export(const std::string& path, bool& exists)
         report_about(
             path.c_str(), (with_reason("cannot be read", error) + "; it is not written").c_str());
         return false;
+    case Found::interrupted:
+        stop_for_signal();
+        return false;
     }
     const std::string temporary = resolve_links(path) + REPLACEMENT_SUFFIX;
     const Found in_the_way = look_at(temporary, error);
     if (in_the_way == Found::nothing || in_the_way == Found::empty_or_export)
         return true;
+    if (in_the_way == Found::interrupted) {
+        stop_for_signal();
+        return false;
+    }
     refuse_export(path, temporary + ", which the export is written to first, is in its way");
     return false;
 }
@@ -203,30 +213,30 @@ void report_unwritten(const std::string& path, const std::string& why)
 bool write_export(const std::string& path, bool exists, const std::string& text)
 {
     FileReplacement output;
-    int result = output.begin(path);
+    ReplaceResult result = output.begin(path);
     SystemError error = last_system_error();
-    if (result == REPLACE_DONE
+    if (result == ReplaceResult::done
         && !output.write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) {
         error = last_system_error();
-        result = REPLACE_FAILED;
+        result = ReplaceResult::failed;
     }
-    if (result == REPLACE_DONE) {
+    if (result == ReplaceResult::done) {
         result = exists ? output.commit() : output.commit_new();
         error = last_system_error();
     }
     switch (result) {
-    case REPLACE_DONE:
+    case ReplaceResult::done:
         return true;
-    case REPLACE_READ_ONLY:
+    case ReplaceResult::read_only:
         report_unwritten(path, "it is read-only");
         break;
-    case REPLACE_BUSY:
+    case ReplaceResult::busy:
         report_unwritten(path, "another program is writing it");
         break;
-    case REPLACE_EXISTS:
+    case ReplaceResult::exists:
         report_unwritten(path, "another program made a file of that name meanwhile");
         break;
-    default:
+    case ReplaceResult::failed:
         report_about(path.c_str(), with_reason("cannot be written", error).c_str());
         break;
     }
@@ -241,7 +251,7 @@ bool write_standard_output(const std::string& text)
     return false;
 }
 
-enum class InputRead { done, failed, too_large };
+enum class InputRead { done, failed, too_large, interrupted };
 
 // Reads the whole input, but no more than one byte past the largest file that is read.
 InputRead read_input(const char* path, std::string& text, SystemError& error)
@@ -250,7 +260,8 @@ InputRead read_input(const char* path, std::string& text, SystemError& error)
     std::FILE* stream = stdin;
     if (!is_standard_stream(path)) {
         // The one place where the input is opened by its name.
-        opened = open_named_stream(path, "rb");
+        if (open_named_stream(path, "rb", opened) == FileOpen::interrupted)
+            return InputRead::interrupted;
         stream = opened.get();
     }
     if (stream == nullptr) {
@@ -310,6 +321,8 @@ int report_save(ExtraTextStore& store, SaveResult saved)
         report("XTRATEXT.DAT was changed by another program while the texts were read; nothing "
                "was written");
         break;
+    case SaveResult::interrupted:
+        break; // the request to end gives the exit status
     default:
         report_left_as_it_was(store, saved);
         break;
@@ -364,6 +377,10 @@ int import_texts(ExtraTextStore& store, TextDictionaries& dictionaries, const ch
     std::string file;
     SystemError error = 0;
     const InputRead read = read_input(path, file, error);
+    if (read == InputRead::interrupted) {
+        stop_for_signal();
+        return EXIT_TEXT_FILE_FAILED;
+    }
     if (read == InputRead::failed) {
         report_about(shown_name, with_reason("cannot be read", error).c_str());
         return EXIT_TEXT_FILE_FAILED;

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Times gamehonours from the file-name answer to page 1 of the game list, for a GAMEFILE.DAT of
-# 32,767 games (about 648 MB), against cat of the same file, with the page cache warm; takes its
-# peak resident memory; and lists a 99 MB file in a 120,000 KB address space. Each figure is
-# printed against its reference: the time as a ratio to cat's (goal: at most 0.30), the memory as
-# a ratio to 16 MB (goal: at most 1.00).
+# 32,767 games (about 648 MB), against cat of the same file: with the page cache warm, then on 2
+# cores and on 1 (taskset for both), then with the file's pages dropped from the cache before each
+# run (for cat too); takes its peak resident memory; and lists a 99 MB file in a 120,000 KB
+# address space. Each figure is printed against its reference: the time as a ratio to cat's
+# (goals: at most 0.25 warm, 0.50 on 2 cores, 1.00 on 1 core, 1.00 cold), the memory as a ratio to
+# 16 MB (goal: at most 1.00).
 #
 #   cmake --workflow --preset default        # a release build in build/
 #   bench/gamehonours/run.sh build/bin/gamehonours [RUNS]
@@ -46,8 +48,12 @@ printf 'x\n\n' >"$work/keys"
 sync "$copied" "$work/records/GAMEFILE.DAT" "$work/limited/GAMEFILE.DAT"
 
 # Both run in the folder of the file measured: one run on GAMEFILE.DAT, its last screen in screen.
-run_gamehonours() { "$gamehonours" <"$work/keys" >screen 2>/dev/null || true; }
-run_cat() { cat GAMEFILE.DAT >/dev/null; }
+# Each runs after the command in `pin` (taskset, or nothing), and drops the file's pages from the
+# cache first, untimed, when `cold` is 1.
+pin=()
+cold=0
+run_gamehonours() { "${pin[@]}" "$gamehonours" <"$work/keys" >screen 2>/dev/null || true; }
+run_cat() { "${pin[@]}" cat GAMEFILE.DAT >/dev/null; }
 seconds_of() {
     local start=$EPOCHREALTIME
     "$@"
@@ -56,8 +62,26 @@ seconds_of() {
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # A run reaches page 1 when game 1 is listed; the damaged-file screen lists nothing.
 listed() { grep -q '^ 1   ' screen && ! grep -q 'DAMAGED FILE' screen; }
+# Drops the file's pages from the page cache (posix_fadvise POSIX_FADV_DONTNEED); it was synced.
+drop_pages() { dd if=GAMEFILE.DAT iflag=nocache count=0 status=none; }
+timed() {
+    ((cold)) && drop_pages
+    seconds_of "$@"
+}
+time_pairs() {
+    : >"$work/pairs"
+    for ((i = 0; i < runs; ++i)); do
+        echo "$(timed run_gamehonours) $(timed run_cat)" >>"$work/pairs"
+    done
+}
+print_times() {
+    echo "  gamehonours to page 1  median $(awk '{ print $1 }' "$work/pairs" | median) s"
+    echo "  cat of the file        median $(awk '{ print $2 }' "$work/pairs" | median) s"
+    echo "  time ratio             median $(awk '{ printf "%.3f\n", $1 / $2 }' "$work/pairs" | median) (goal: at most $1)"
+}
 peak_kb() { { /usr/bin/time -f %M "$gamehonours" <"$work/keys" 2>&1 >/dev/null || true; } | tail -1; }
 
+echo "$(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "runs: $runs pairs per file, GAMEFILE.DAT of $games games ($(stat -c %s "$copied") bytes), warm cache"
 for kind in copied records; do
     cd "$work/$kind"
@@ -65,19 +89,36 @@ for kind in copied records; do
     run_cat
     run_gamehonours
     listed || { echo "gamehonours did not list the $kind file" >&2; exit 1; }
-    : >"$work/pairs"
-    for ((i = 0; i < runs; ++i)); do
-        echo "$(seconds_of run_gamehonours) $(seconds_of run_cat)" >>"$work/pairs"
-    done
+    time_pairs
     # The largest of a few runs: the peak may vary with how the threads are scheduled.
     peak=$(for i in 1 2 3 4 5; do peak_kb; done | sort -n | tail -1)
     echo "$kind file:"
-    echo "  gamehonours to page 1  median $(awk '{ print $1 }' "$work/pairs" | median) s"
-    echo "  cat of the file        median $(awk '{ print $2 }' "$work/pairs" | median) s"
-    echo "  time ratio             median $(awk '{ printf "%.3f\n", $1 / $2 }' "$work/pairs" | median) (goal: at most 0.30)"
+    print_times 0.25
     echo "  peak resident memory   $peak KB, largest of 5 runs"
     echo "  memory ratio           $(awk -v kb="$peak" 'BEGIN { printf "%.3f", kb / 16384 }') of 16 MB (goal: at most 1.00)"
 done
+
+# On few cores: gamehonours and cat both pinned. The copied file is still warm.
+cd "$work/copied"
+for cores in 0-1 0; do
+    pin=(taskset -c "$cores")
+    run_gamehonours
+    listed || { echo "gamehonours did not list the copied file on cores $cores" >&2; exit 1; }
+    time_pairs
+    echo "copied file, both on cores $cores:"
+    [[ $cores == 0 ]] && print_times 1.00 || print_times 0.50
+done
+pin=()
+
+# Cold: the file's pages dropped before each run of either.
+cold=1
+time_pairs
+cold=0
+echo "copied file, its pages dropped from the cache before each run:"
+print_times 1.00
+drop_pages
+run_gamehonours
+listed || { echo "gamehonours did not list the copied file from a cold cache" >&2; exit 1; }
 
 # A 99 MB file does not fit in this address space beside the program, and the stacks of all the
 # reader threads may not fit either; what does fit can change from run to run, hence ten runs.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Times gamehonours --season and --ratings of every game on a GAMEFILE.DAT of 32,767 games (about
-# 648 MB) in each output format, against cat of the same file, with the page cache warm, and takes
+# 648 MB) in each output format (HTML too), against cat of the same file, with the page cache warm, and takes
 # the peak resident memory of every report (--list, --stars, --ratings, --season) in every format.
 # Each figure is printed against its reference: the time as a ratio to cat's (goal: --season at
 # most 1.50, --ratings at most 3.00), the memory as a ratio to 16 MB (goal: at most 1.00).
@@ -45,7 +45,7 @@ run_cat
     || { echo "--ratings did not rate game $games" >&2; exit 1; }
 for report in --season --ratings; do
     goal=$([ $report = --season ] && echo 1.50 || echo 3.00)
-    for format in text csv json; do
+    for format in text csv json html; do
         : >"$work/pairs"
         for ((i = 0; i < runs; ++i)); do
             echo "$(seconds_of run_report $report "$format") $(seconds_of run_cat)" >>"$work/pairs"
@@ -58,7 +58,7 @@ for report in --season --ratings; do
 done
 echo "peak resident memory, largest of 5 runs (goal: at most 1.00 of 16 MB):"
 for report in --list --stars --ratings --season; do
-    for format in text csv json; do
+    for format in text csv json html; do
         # The largest of a few runs: the peak may vary with how the threads are scheduled.
         peak=$(for i in 1 2 3 4 5; do peak_kb $report "$format"; done | sort -n | tail -1)
         printf '  %-10s %-5s %6s KB  %s of 16 MB\n' "$report" "$format" "$peak" \

@@ -147,7 +147,7 @@ TEST_F(ConsoleTest, StandardOutputAndColoursReachTheScreen)
 
 TEST_F(ConsoleTest, InputEndingEndsTheProgramWithStatusTwo)
 {
-    start_console("tester");
+    ASSERT_EQ(start_console("tester"), 0);
     use_console_device(&device);
     out_text("shown");
     EXPECT_EXIT(std::exit(get_key() == STOP_KEY ? end_console(0) : 99),

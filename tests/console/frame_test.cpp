@@ -29,10 +29,11 @@ public:
     }
 
 private:
-    void enter() override
+    bool enter() override
     {
         is_entered = true;
         log.push_back("enter");
+        return true;
     }
     bool entered() const override { return is_entered; }
     WindowSize window_size() const override { return size; }

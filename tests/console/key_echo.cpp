@@ -9,7 +9,8 @@
 
 int main(int argc, char** argv)
 {
-    start_console("key_echo");
+    if (const int refused = start_console("key_echo"); refused != 0)
+        return refused;
     if (argc > 1 && std::strcmp(argv[1], "terminate") == 0)
         std::raise(SIGTERM);
     if (argc > 1 && std::strcmp(argv[1], "line") == 0) {

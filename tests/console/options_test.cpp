@@ -26,7 +26,7 @@ constexpr ProgramOptions PROGRAM
     = { "sample", "[OPTIONS]", "Does a sample thing.", OPTIONS, std::size(OPTIONS) };
 
 struct Parsed {
-    int result;
+    CommandLineResult result;
     std::string options; // "id=argument" or "id", blank-separated
     std::string operands; // joined by blanks
     std::string out;
@@ -102,7 +102,7 @@ TEST(ParseCommandLine, KeepsOperandsInPlaceAndReadsOptionsAroundThem)
     };
     for (const Case& c : cases) {
         const Parsed parsed = parse(c.arguments);
-        EXPECT_EQ(parsed.result, COMMAND_LINE_PARSED) << parsed.error;
+        EXPECT_EQ(parsed.result, CommandLineResult::parsed) << parsed.error;
         EXPECT_EQ(parsed.options, c.options);
         EXPECT_EQ(parsed.operands, c.operands);
         EXPECT_EQ(parsed.out + parsed.error, "");
@@ -132,7 +132,7 @@ TEST(ParseCommandLine, TellsTheFirstProblemInTheProgramsOwnWordsAndWhereHelpIs)
     };
     for (const Case& c : cases) {
         const Parsed parsed = parse(c.arguments);
-        EXPECT_EQ(parsed.result, COMMAND_LINE_MISUSED) << c.arguments[0];
+        EXPECT_EQ(parsed.result, CommandLineResult::misused) << c.arguments[0];
         EXPECT_EQ(command_line_exit_status(parsed.result), EXIT_USAGE);
         EXPECT_EQ(parsed.out, "");
         EXPECT_EQ(
@@ -145,7 +145,7 @@ TEST(ParseCommandLine, AnswersHelpAndVersionOnStandardOutput)
     for (const std::vector<std::string>& arguments : { std::vector<std::string> { "--help" },
              { "-h" }, { "/CHECK", "--help" }, { "--version", "--help" } }) {
         const Parsed parsed = parse(arguments);
-        EXPECT_EQ(parsed.result, COMMAND_LINE_ANSWERED);
+        EXPECT_EQ(parsed.result, CommandLineResult::answered);
         EXPECT_EQ(command_line_exit_status(parsed.result), 0);
         EXPECT_EQ(parsed.out, usage_text(PROGRAM) + "\n" + manual_reference("sample") + "\n");
         EXPECT_EQ(parsed.error, "");
@@ -153,7 +153,7 @@ TEST(ParseCommandLine, AnswersHelpAndVersionOnStandardOutput)
     for (const std::vector<std::string>& arguments :
         { std::vector<std::string> { "--version" }, { "-V" }, { "x", "--version" } }) {
         const Parsed parsed = parse(arguments);
-        EXPECT_EQ(parsed.result, COMMAND_LINE_ANSWERED);
+        EXPECT_EQ(parsed.result, CommandLineResult::answered);
         // The version line stays the first; the copyright and the licence follow it.
         EXPECT_TRUE(parsed.out.starts_with(
             "sample (hockey file tools) " + std::string(HOCKEY_VERSION) + "\nCopyright (c) "))

@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -287,6 +289,35 @@ TEST(TextEditFiles, ASignalToEndKeepsPendingEditsInARecoveryFile)
         EXPECT_NE(kept.find("Zdld> lines up"), std::string::npos) << c.name;
         EXPECT_NE(run.error.find(c.want_file), std::string::npos) << c.name << ": " << run.error;
     }
+}
+
+// The stop comes inside the save's read of the damaged file that it keeps as a backup: a lease
+// that the test holds on XTRATEXT.DAT makes that open fail, and its break is reported to the
+// editor as SIGTERM, so the signal is there before the failed open returns.
+TEST(TextEditFiles, ASignalInsideAFileOperationKeepsPendingEditsInARecoveryFile)
+{
+    Folder folder;
+    write_file(folder / "XTRATEXT.DAT", DAMAGED);
+    RunningProgram editor(TEXTEDIT, folder.directory.path());
+    editor.send(edit_662('Z'));
+    ASSERT_TRUE(editor.wait_until_waiting_for_keys());
+    const int leased = open((folder / "XTRATEXT.DAT").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(leased, 0);
+    if (fcntl(leased, F_SETLEASE, F_WRLCK) != 0) {
+        close(leased);
+        GTEST_SKIP() << "the file system of the scratch folder gives no leases";
+    }
+    ASSERT_EQ(fcntl(leased, F_SETSIG, SIGTERM), 0);
+    ASSERT_EQ(fcntl(leased, F_SETOWN, editor.process_id()), 0);
+    editor.send("0");
+    const ProgramRun run = editor.finish();
+    close(leased);
+    EXPECT_EQ(run.exit_status, 128 + SIGTERM) << run.error;
+    EXPECT_EQ(read_file(folder / "XTRATEXT.DAT"), DAMAGED);
+    EXPECT_FALSE(fs::exists(folder / "XTRATEXT.BAK"));
+    ASSERT_TRUE(fs::exists(folder / "XTRATEXT.SAV")) << run.error;
+    EXPECT_NE(read_file(folder / "XTRATEXT.SAV").find("Zine"), std::string::npos);
+    EXPECT_NE(run.error.find("XTRATEXT.SAV"), std::string::npos) << run.error;
 }
 
 TEST(TextEditFiles, AtStartTheMenuNamesARecoveryFileWithTextsThatXtratextLacks)

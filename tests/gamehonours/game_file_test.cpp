@@ -1,6 +1,7 @@
 // The saved-game file: field trimming, counting, the game list and the reading of one game.
 #include "game_file.h"
 #include "game_records.h"
+#include "platform.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
@@ -192,7 +193,7 @@ TEST(ReadGameList, ReadsEveryRecordOfAFileOfManyMegabytesByAnyNumberOfReaders)
 
 TEST(ListReaders, OneForAShortListAndOnePerCoreUpToTwelveForALongOne)
 {
-    const int cores = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 12);
+    const int cores = std::clamp(usable_cores(), 1, 12);
     EXPECT_EQ(list_readers(0), 1);
     EXPECT_EQ(list_readers(2047), 1);
     EXPECT_EQ(list_readers(2048), std::min(cores, 2));

@@ -1,7 +1,9 @@
 // The threaded reader of record runs, over a file kept in memory: the order of the runs whatever
 // the threads do, the zeros where the file ends, and a read or a memory that fails part way.
+#include "files.h"
 #include "game_file.h"
 #include "record_reader.h"
+#include "run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +66,7 @@ GameFileResult read_numbers(const MemoryFile& file, int count, std::size_t recor
     int per_run, int readers, Seen& seen, SystemError& error, int out_of_memory_at = -1)
 {
     const RecordReading reading { file.reader(), file.bytes.size(), count, record_bytes, per_run,
-        readers };
+        readers, -1, {} };
     return read_record_runs<Seen>(
         reading,
         [&](const RecordRun& records, Seen& part) {
@@ -153,5 +155,50 @@ TEST(RecordReader, ThrowsALackOfMemoryInAnyThreadOnceTheThreadsAreDone)
         EXPECT_THROW(
             (void)read_numbers(file, 40, RECORD_SIZE, 4, readers, seen, error, 12), std::bad_alloc);
         EXPECT_EQ(seen.numbers.size(), 12u) << readers;
+    }
+}
+
+TEST(RecordReader, CopiesTheAskedPartsOfEachRecordOfAFileGivenByItsDescriptor)
+{
+    // Each record's number at its start, and at byte 96 with 0x7F0000 added; the file ends inside
+    // the second part of record 599, and records 600 and 601 are past its end.
+    constexpr int RECORDS = 600;
+    constexpr int ADDED = 0x7F0000;
+    std::vector<std::uint8_t> bytes = numbered_file(RECORDS, RECORDS * RECORD_SIZE);
+    for (int n = 0; n < RECORDS; ++n) {
+        const int marked = n + ADDED;
+        std::memcpy(bytes.data() + static_cast<std::size_t>(n) * RECORD_SIZE + 96, &marked, 4);
+    }
+    bytes.resize(bytes.size() - RECORD_SIZE + 98);
+    ScratchDirectory folder;
+    write_file(folder / "GAMEFILE.DAT", bytes);
+    FileHandle file;
+    ASSERT_EQ(open_regular_file((folder / "GAMEFILE.DAT").string(), FileAccess::read, file),
+        FileOpen::opened);
+    using Numbers = std::vector<std::pair<int, int>>;
+    // One and two readers map the file, more read it through descriptors of their own.
+    for (const int readers : { 1, 2, 5 }) {
+        const RecordReading reading { read_from(file.get()), bytes.size(), RECORDS + 2, 100, 64,
+            readers, file.get(), { { 0, 4 }, { 96, 4 } } };
+        Numbers seen;
+        SystemError error = 0;
+        const GameFileResult result = read_record_runs<Numbers>(
+            reading,
+            [](const RecordRun& records, Numbers& part) {
+                for (int i = 0; i < records.count; ++i) {
+                    std::pair<int, int> numbers;
+                    std::memcpy(&numbers.first, records.record(i), 4);
+                    std::memcpy(&numbers.second, records.record(i) + 96, 4);
+                    part.push_back(numbers);
+                }
+            },
+            [&](Numbers&& part) { seen.insert(seen.end(), part.begin(), part.end()); }, error);
+        ASSERT_EQ(result, GameFileResult::ok) << readers;
+        ASSERT_EQ(seen.size(), std::size_t { RECORDS + 2 }) << readers;
+        for (int n = 0; n < RECORDS - 1; ++n)
+            ASSERT_EQ(seen[n], std::make_pair(n, n + ADDED)) << readers;
+        EXPECT_EQ(seen[RECORDS - 1], std::make_pair(RECORDS - 1, RECORDS - 1));
+        EXPECT_EQ(seen[RECORDS], std::make_pair(0, 0));
+        EXPECT_EQ(seen[RECORDS + 1], std::make_pair(0, 0));
     }
 }

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -151,10 +153,11 @@ TEST_F(Reports, ListsEveryGameInEachFormat)
 
 TEST_F(Reports, WritesNoControlByteAndOnlyWholeUtf8)
 {
-    for (const char* format : { "text", "csv", "json" }) {
+    for (const char* format : { "text", "csv", "json", "html" }) {
         for (const std::vector<std::string>& report :
             { std::vector<std::string> { "--list", "GAMEFILE.DAT" }, { "--stars", "GAMEFILE.DAT" },
-                { "--ratings", "GAMEFILE.DAT", "1" } }) {
+                { "--ratings", "GAMEFILE.DAT", "1" }, { "--ratings", "GAMEFILE.DAT" },
+                { "--season", "GAMEFILE.DAT" } }) {
             std::vector<std::string> arguments = report;
             arguments.insert(arguments.end(), { "--format", format });
             const ProgramRun result = run(arguments);
@@ -307,6 +310,50 @@ TEST_F(Reports, RatesEveryGameOfALongFileAsItRatesEachGameNamed)
     EXPECT_EQ(every.screen, named.screen);
 }
 
+// The rows of an HTML page's tables, each a row of its cells' texts, the references read back.
+Table html_rows(const std::string& page)
+{
+    static const std::regex ROW("<tr>(.*?)</tr>");
+    static const std::regex CELL("<t[hd][^>]*>([^<]*)</t[hd]>");
+    Table rows;
+    for (std::sregex_iterator row(page.begin(), page.end(), ROW), end; row != end; ++row) {
+        const std::string cells = (*row)[1];
+        rows.emplace_back();
+        for (std::sregex_iterator cell(cells.begin(), cells.end(), CELL); cell != end; ++cell) {
+            std::string text = (*cell)[1];
+            for (const auto& [reference, character] : { std::pair { "&lt;", "<" }, { "&gt;", ">" },
+                     { "&quot;", "\"" }, { "&#39;", "'" }, { "&amp;", "&" } })
+                text = std::regex_replace(text, std::regex(reference), character);
+            rows.back().push_back(text);
+        }
+    }
+    return rows;
+}
+
+TEST_F(Reports, PutsTheStarsOnAPageWithTheCsvsValuesAndChartsThoseOfTwentyGames)
+{
+    std::vector<Bytes> records(21, rated_game());
+    put_text(records[20], slot_at(3) + NAME_1_AT, "S.<b>&\"'</b>");
+    write_file(folder / "SEASON.DAT", file_of(records));
+    const ProgramRun page = run({ "--stars", "SEASON.DAT", "--format", "html" });
+    EXPECT_EQ(page.exit_status, 0);
+    const ProgramRun csv = run({ "--stars", "SEASON.DAT", "--format", "csv" });
+    Table table = parse_csv(csv.screen);
+    ASSERT_EQ(table.size(), 1 + 3 * 21u);
+    for (std::string& heading : table.front())
+        std::transform(heading.begin(), heading.end(), heading.begin(), ::toupper);
+    EXPECT_EQ(html_rows(page.screen), table);
+    EXPECT_EQ(table[table.size() - 3][2], "<b>&\"'</b>, Sam");
+    EXPECT_EQ(std::count(page.screen.begin(), page.screen.end(), '<'),
+        std::count(page.screen.begin(), page.screen.end(), '>'));
+    std::ptrdiff_t bars = 0;
+    for (std::size_t at = page.screen.find("<rect "); at != std::string::npos;
+         at = page.screen.find("<rect ", at + 1))
+        ++bars;
+    EXPECT_EQ(bars, 3 * 20);
+    EXPECT_NE(page.screen.find("The stars of the first 20 games listed"), std::string::npos);
+}
+
 TEST_F(Reports, FindsTheFileByTheDialoguesPathRules)
 {
     std::filesystem::create_directories(folder / "league" / "Season1");
@@ -403,6 +450,8 @@ TEST_F(Reports, RefusesWhatItCannotDoWithAMessageAndItsStatus)
         { { "--stars", "season" }, 1 },
         { { "--stars", "GAMEFILE.DAT", "0" }, 1 },
         { { "--stars", "GAMEFILE.DAT", "1", "3" }, 1 },
+        { { "--stars", "GAMEFILE.DAT", "3", "--format", "html" }, 1 },
+        { { "--ratings", "GAMEFILE.DAT", "3", "--format", "html" }, 1 },
         { { "--ratings", "GAMEFILE.DAT", "99999999" }, 1 },
         { { "--stars", "GAMEFILE.DAT", "x1" }, 64 },
         { { "--ratings", "GAMEFILE.DAT", "1.5" }, 64 },
@@ -675,6 +724,92 @@ TEST_F(Reports, RatesSeveralGamesOrEveryGameAsEachGameAlone)
             EXPECT_EQ(rows, joined);
             EXPECT_EQ(rows[80]["game"], 3);
         }
+    }
+}
+
+namespace {
+
+// The body rows of a page's tables as rows of the CSV whose heading is `heading`: each cell under
+// its column's heading, "" in a column that its table leaves out. A table's heading row is the
+// one that begins with the CSV's first heading in capitals.
+Table page_as_csv(const std::string& page, const std::vector<std::string>& heading)
+{
+    Table rows;
+    std::vector<std::string> shown;
+    for (const std::vector<std::string>& row : html_rows(page)) {
+        std::string first = heading.front();
+        std::transform(first.begin(), first.end(), first.begin(), ::toupper);
+        if (!row.empty() && row.front() == first) {
+            shown = row;
+            continue;
+        }
+        std::vector<std::string>& csv_row = rows.emplace_back(heading.size());
+        for (std::size_t i = 0; i < shown.size() && i < row.size(); ++i) {
+            for (std::size_t k = 0; k < heading.size(); ++k) {
+                std::string name = heading[k];
+                std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+                if (name == shown[i])
+                    csv_row[k] = row[i];
+            }
+        }
+    }
+    return rows;
+}
+
+// The labels and values of a page's bars, in their order.
+std::vector<std::string> bar_texts(const std::string& page)
+{
+    static const std::regex BAR("<text [^>]*>([^<]*)<tspan [^>]*>([^<]*)</tspan></text>");
+    std::vector<std::string> bars;
+    for (std::sregex_iterator bar(page.begin(), page.end(), BAR), end; bar != end; ++bar)
+        bars.push_back(std::string((*bar)[1]) + std::string((*bar)[2]));
+    return bars;
+}
+
+} // namespace
+
+TEST_F(Reports, PutsTheSeasonAndTheRatingsOfEveryGameOnPagesWithTheCsvsValues)
+{
+    write_file(folder / "S.DAT", invented_season());
+    struct Case {
+        std::vector<std::string> arguments;
+        std::size_t tables;
+        std::vector<std::string> bars;
+    };
+    const Case cases[] = {
+        // The season's players with star points, in the season's order (invented_season).
+        { { "--season", "S.DAT" }, 2,
+            { "Skater1, Sam (ASH): 7", "Skater20, Sam (BRK): 5", "Skater4, Sam (BRK): 2",
+                "Skater2, Sam (ASH): 2", "Skater4, Sam (ASH): 1", "Skater3, Sam (ASH): 1" } },
+        { { "--season", "S.DAT", "--team", "brk" }, 2,
+            { "Skater20, Sam (BRK): 5", "Skater4, Sam (BRK): 2" } },
+        // Each game's goalies and skaters; the stars of BRK in the games listed.
+        { { "--ratings", "S.DAT" }, 6, {} },
+        { { "--ratings", "S.DAT", "2", "1", "--team", "BRK" }, 4,
+            { "Game 2, star 1: Skater20, Sam (BRK): 13.8272",
+                "Game 2, star 2: Skater4, Sam (BRK): 8.1432",
+                "Game 1, star 2: Skater20, Sam (BRK): 9.47" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), { "--format", "html" });
+        const ProgramRun page = run(arguments);
+        EXPECT_EQ(page.exit_status, 0);
+        arguments.back() = "csv";
+        const Table csv = parse_csv(run(arguments).screen);
+        ASSERT_GT(csv.size(), 2u);
+        EXPECT_EQ(page_as_csv(page.screen, csv.front()), Table(csv.begin() + 1, csv.end()));
+        std::size_t tables = 0;
+        for (std::size_t at = page.screen.find("<table>"); at != std::string::npos;
+             at = page.screen.find("<table>", at + 1))
+            ++tables;
+        EXPECT_EQ(tables, c.tables);
+        const std::vector<std::string> bars = bar_texts(page.screen);
+        if (c.bars.empty())
+            EXPECT_EQ(bars.size(), 9u); // three stars of each game
+        else
+            EXPECT_EQ(bars, c.bars);
     }
 }
 

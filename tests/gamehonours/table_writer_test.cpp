@@ -21,6 +21,17 @@ std::vector<Row> rows()
         { whole_cell(-3), text_cell(""), decimal_cell(std::nanf("")) } };
 }
 
+// What was written on the stream, which is closed.
+std::string contents_of(std::FILE* stream)
+{
+    std::rewind(stream);
+    std::string text;
+    for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream))
+        text += static_cast<char>(c);
+    std::fclose(stream);
+    return text;
+}
+
 // What a table of `rows` in `format` writes, its text laid out to fit.
 std::string written(TableFormat format, const std::vector<Row>& rows)
 {
@@ -31,12 +42,7 @@ std::string written(TableFormat format, const std::vector<Row>& rows)
     table.put_heading();
     table.put_rows(rows);
     EXPECT_TRUE(table.finish());
-    std::rewind(stream);
-    std::string text;
-    for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream))
-        text += static_cast<char>(c);
-    std::fclose(stream);
-    return text;
+    return contents_of(stream);
 }
 
 } // namespace
@@ -68,6 +74,18 @@ TEST(TableWriter, WritesEachFormatAsItsReadersExpect)
             "{\"game\":-3,\"name\":\"\",\"value\":null}\n"
             "]\n" },
         { TableFormat::json, true, "[]\n" },
+        { TableFormat::html, false,
+            "<div class=\"table\"><table>\n<thead>\n"
+            "<tr><th>GAME</th><th class=\"l\">NAME</th><th>VALUE</th></tr>\n"
+            "</thead>\n<tbody>\n"
+            "<tr><td>7</td><td class=\"l\">A &quot;b&quot;, c</td><td>0.5</td></tr>\n"
+            "<tr><td>12</td><td class=\"l\">\u00fc\u263a</td><td></td></tr>\n"
+            "<tr><td>-3</td><td class=\"l\"></td><td>nan</td></tr>\n"
+            "</tbody>\n</table></div>\n" },
+        { TableFormat::html, true,
+            "<div class=\"table\"><table>\n<thead>\n"
+            "<tr><th>GAME</th><th class=\"l\">NAME</th><th>VALUE</th></tr>\n"
+            "</thead>\n<tbody>\n</tbody>\n</table></div>\n" },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(written(c.format, c.empty ? std::vector<Row> {} : rows()), c.expected)
@@ -84,7 +102,9 @@ TEST(TableWriter, TakesTheFormatsByName)
     EXPECT_EQ(format, TableFormat::csv);
     EXPECT_TRUE(parse_table_format("text", format));
     EXPECT_EQ(format, TableFormat::text);
-    for (const char* name : { "", "JSON", "tsv", "text " })
+    EXPECT_TRUE(parse_table_format("html", format));
+    EXPECT_EQ(format, TableFormat::html);
+    for (const char* name : { "", "JSON", "tsv", "text ", "HTML" })
         EXPECT_FALSE(parse_table_format(name, format)) << name;
 }
 
@@ -98,12 +118,7 @@ std::string written_json(const std::function<void(TableWriter&, const std::vecto
     TableWriter table(TableFormat::json, COLUMNS, heading_layout(COLUMNS), stream);
     put(table, rows());
     EXPECT_TRUE(table.finish());
-    std::rewind(stream);
-    std::string text;
-    for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream))
-        text += static_cast<char>(c);
-    std::fclose(stream);
-    return text;
+    return contents_of(stream);
 }
 
 } // namespace
@@ -150,4 +165,54 @@ TEST(TableWriter, WritesAnEmptyValueAsNothingOrNull)
     const std::vector<Row> empty_rows = { { whole_cell(1), text_cell("x"), empty_cell() } };
     EXPECT_EQ(written(TableFormat::csv, empty_rows), "\"game\",\"name\",\"value\"\r\n1,\"x\",\r\n");
     EXPECT_EQ(written(TableFormat::text, empty_rows), "GAME  NAME  VALUE\n   1  x\n");
+    EXPECT_NE(written(TableFormat::html, empty_rows)
+                  .find("<tr><td>1</td><td class=\"l\">x</td><td></td></tr>"),
+        std::string::npos);
+}
+
+TEST(TableWriter, PutsHtmlTablesOnTheirPageEachClosedBeforeTheNext)
+{
+    std::FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    const std::vector<Column> columns = { { "a", true }, { "b", true } };
+    TableWriter table(TableFormat::html, columns, heading_layout(columns), stream);
+    table.set_page("[start]\n", "[end]\n");
+    table.put_heading();
+    table.put(table.row({ whole_cell(1), whole_cell(2) }));
+    table.set_layout({ { 1 }, { 1 } });
+    table.put_heading();
+    EXPECT_TRUE(table.finish());
+    EXPECT_EQ(contents_of(stream),
+        "[start]\n"
+        "<div class=\"table\"><table>\n<thead>\n<tr><th>A</th><th>B</th></tr>\n</thead>\n<tbody>\n"
+        "<tr><td>1</td><td>2</td></tr>\n"
+        "</tbody>\n</table></div>\n"
+        "<div class=\"table\"><table>\n<thead>\n<tr><th>B</th></tr>\n</thead>\n<tbody>\n"
+        "</tbody>\n</table></div>\n"
+        "[end]\n");
+}
+
+// A table made whole elsewhere (by another thread) is put as one text, after the page's start.
+TEST(TableWriter, PutsAWholeHtmlTableAfterThePageStart)
+{
+    std::FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    const std::vector<Column> columns = { { "a", true } };
+    TableWriter page(TableFormat::html, columns, heading_layout(columns), stream);
+    page.set_page("[start]\n", "[end]\n");
+    const TableWriter table(TableFormat::html, columns, heading_layout(columns), nullptr);
+    page.put(table.heading() + table.row({ whole_cell(1) }) + table.table_end());
+    EXPECT_TRUE(page.finish());
+    EXPECT_EQ(contents_of(stream),
+        "[start]\n"
+        "<div class=\"table\"><table>\n<thead>\n<tr><th>A</th></tr>\n</thead>\n<tbody>\n"
+        "<tr><td>1</td></tr>\n"
+        "</tbody>\n</table></div>\n"
+        "[end]\n");
+}
+
+TEST(TableWriter, WritesEveryMarkupCharacterOfAnHtmlTextAsAReference)
+{
+    EXPECT_EQ(html_text("<a href='x'>\"&amp;\"</a>\x0e"),
+        "&lt;a href=&#39;x&#39;&gt;&quot;&amp;amp;&quot;&lt;/a&gt;\u266b");
 }

@@ -78,6 +78,7 @@ public:
     // ended instead or took more than ten seconds.
     bool wait_until_waiting_for_keys();
     void send_signal(int number);
+    int process_id() const { return child; }
     // Ends the keys and waits for the program to end.
     ProgramRun finish();
 

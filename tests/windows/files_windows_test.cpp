@@ -1,23 +1,20 @@
-// The file layer on Windows: what the programs rely on when they open, read and replace the game's
-// files there.
+// The file layer on Windows: what only Windows has when the programs open, read and replace the
+// game's files there (attributes, files that other programs hold, devices), and its own names. What
+// holds on every system is in tests/console/files_test.cpp.
 #include <windows.h>
 
 #include "dos_files.h"
+#include "file_checks.h"
 #include "files.h"
 #include "run_program.h"
 #include "windows_text.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -25,111 +22,42 @@ using namespace std::string_literals;
 
 namespace {
 
-// A path as the programs take it, in UTF-8.
-std::string utf8_name(const fs::path& path)
-{
-    const std::u8string name = path.u8string();
-    return std::string(name.begin(), name.end());
-}
-
-std::vector<std::string> names_in(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(utf8_name(entry.path().filename()));
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-const std::uint8_t* bytes_of(const std::string& text)
-{
-    return reinterpret_cast<const std::uint8_t*>(text.data());
-}
-
-int replace_with(const fs::path& path, const std::string& bytes, FileIdentity* written = nullptr)
-{
-    FileReplacement replacement;
-    const int begun = replacement.begin(path.string());
-    if (begun != REPLACE_DONE)
-        return begun;
-    if (!replacement.write(bytes_of(bytes), bytes.size()))
-        return REPLACE_FAILED;
-    return replacement.commit(written);
-}
-
 DWORD attributes_of(const fs::path& path) { return ::GetFileAttributesW(path.c_str()); }
 
 }
 
-TEST(FileReplacement, ReplacesTheFileKeepsItHiddenAndLeavesNoTemporary)
+TEST(FileReplacement, KeepsAHiddenFileHiddenAndMarksItForBackup)
 {
     ScratchDirectory folder;
     const fs::path path = folder / "XTRATEXT.DAT";
     write_file(path, "old"s);
     ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
-    // Bytes that a text-mode descriptor would change: CR LF, and the DOS end of file.
-    const std::string image = "new\r\n\x1a\n\0end"s;
-    FileIdentity written;
-    ASSERT_EQ(replace_with(path, image, &written), REPLACE_DONE);
-    EXPECT_EQ(read_file(path), image);
-    EXPECT_EQ(names_in(folder.path()), std::vector<std::string> { "XTRATEXT.DAT" });
+    ASSERT_EQ(replace_with(path, "new"), ReplaceResult::done);
+    EXPECT_EQ(read_file(path), "new");
     EXPECT_NE(attributes_of(path) & FILE_ATTRIBUTE_HIDDEN, 0u);
     EXPECT_NE(attributes_of(path) & FILE_ATTRIBUTE_ARCHIVE, 0u);
-    // What the editor keeps to notice another program's change: the file as it now stands.
-    EXPECT_TRUE(same_identity(written, identify_file(path.string())));
 }
 
-TEST(FileReplacement, RemovesALeftoverButNotATemporaryThatIsHeld)
+TEST(FileReplacement, HoldsItsTemporaryFileSoThatNoOtherProgramWritesIt)
 {
     ScratchDirectory folder;
     const fs::path path = folder / "XTRATEXT.DAT";
     write_file(path, "old"s);
-    // What a program that was killed leaves: its temporary file, which nobody holds open.
-    write_file(folder / "XTRATEXT.DAT.tmp", "half"s);
-    {
-        FileReplacement under_way;
-        ASSERT_EQ(under_way.begin(path.string()), REPLACE_DONE);
-        // Held so that no other program writes into it.
-        const HANDLE writer = ::CreateFileW((folder / "XTRATEXT.DAT.tmp").c_str(), GENERIC_WRITE,
-            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-            FILE_ATTRIBUTE_NORMAL, nullptr);
-        EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
-        if (writer != INVALID_HANDLE_VALUE)
-            ::CloseHandle(writer);
-        EXPECT_EQ(replace_with(path, "second"), REPLACE_BUSY);
-        EXPECT_EQ(read_file(path), "old");
-    }
-    // Going without a commit removes the temporary file and changes nothing.
-    EXPECT_EQ(names_in(folder.path()), std::vector<std::string> { "XTRATEXT.DAT" });
-    EXPECT_EQ(read_file(path), "old");
-    ASSERT_EQ(replace_with(path, "new"), REPLACE_DONE);
-    EXPECT_EQ(read_file(path), "new");
+    FileReplacement under_way;
+    ASSERT_EQ(under_way.begin(path.string()), ReplaceResult::done);
+    const HANDLE writer = ::CreateFileW((folder / "XTRATEXT.DAT.tmp").c_str(), GENERIC_WRITE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    if (writer != INVALID_HANDLE_VALUE)
+        ::CloseHandle(writer);
 }
 
-TEST(FileReplacement, RefusesAReadOnlyFileAndTouchesNothing)
-{
-    ScratchDirectory folder;
-    const fs::path path = folder / "XTRATEXT.DAT";
-    write_file(path, "kept"s);
-    ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(replace_with(path, "new"), REPLACE_READ_ONLY);
-    EXPECT_EQ(read_file(path), "kept");
-    EXPECT_EQ(names_in(folder.path()), std::vector<std::string> { "XTRATEXT.DAT" });
-    // So that the scratch folder can be removed.
-    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-}
-
-TEST(FileReplacement, AFailureLeavesTheOldFileWholeAndNoTemporary)
+TEST(FileReplacement, SaysThatAFileHeldByAnotherProgramIsInUse)
 {
     ScratchDirectory folder;
     const fs::path path = folder / "XTRATEXT.DAT";
     write_file(path, "old"s);
-
-    // Nowhere to write the new file.
-    FileReplacement nowhere;
-    EXPECT_EQ(nowhere.begin((folder / "missing" / "XTRATEXT.DAT").string()), REPLACE_FAILED);
-    EXPECT_FALSE(nowhere.write(bytes_of("new"s), 3));
-    EXPECT_EQ(nowhere.commit(), REPLACE_FAILED);
 
     // Another program has the file open and lets nobody remove it: the move fails.
     {
@@ -137,9 +65,9 @@ TEST(FileReplacement, AFailureLeavesTheOldFileWholeAndNoTemporary)
             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
         FileReplacement replacement;
-        ASSERT_EQ(replacement.begin(path.string()), REPLACE_DONE);
-        ASSERT_TRUE(replacement.write(bytes_of("new"s), 3));
-        EXPECT_EQ(replacement.commit(), REPLACE_FAILED);
+        ASSERT_EQ(replacement.begin(path.string()), ReplaceResult::done);
+        ASSERT_TRUE(replacement.write(bytes_of("new"), 3));
+        EXPECT_EQ(replacement.commit(), ReplaceResult::failed);
         // Said as such, not as a file that cannot be written.
         EXPECT_EQ(replacement.failure().fault, FileFault::in_use)
             << failure_text(replacement.failure());
@@ -160,40 +88,6 @@ TEST(FileReplacement, AFailureLeavesTheOldFileWholeAndNoTemporary)
     ::CloseHandle(exclusive);
 }
 
-TEST(FileReplacement, CommitNewNeverReplacesAFile)
-{
-    ScratchDirectory folder;
-    write_file(folder / "XTRATEXT.SAV", "mine"s);
-    FileReplacement replacement;
-    ASSERT_EQ(replacement.begin((folder / "XTRATEXT.SAV").string()), REPLACE_DONE);
-    ASSERT_TRUE(replacement.write(bytes_of("new"s), 3));
-    EXPECT_EQ(replacement.commit_new(), REPLACE_EXISTS);
-    EXPECT_EQ(read_file(folder / "XTRATEXT.SAV"), "mine");
-    replacement.retarget((folder / "XTRATEXT.SA1").string());
-    EXPECT_EQ(replacement.target(), (folder / "XTRATEXT.SA1").string());
-    ASSERT_EQ(replacement.commit_new(), REPLACE_DONE);
-    EXPECT_EQ(read_file(folder / "XTRATEXT.SA1"), "new");
-    EXPECT_EQ(
-        names_in(folder.path()), (std::vector<std::string> { "XTRATEXT.SA1", "XTRATEXT.SAV" }));
-}
-
-TEST(KeepBackup, CopiesTheFileButNeverOverAnOlderBackup)
-{
-    ScratchDirectory folder;
-    write_file(folder / "XTRATEXT.DAT", "damaged\x01"s);
-    write_file(folder / "XTRATEXT.BAK", "older"s);
-    FileFailure failure;
-    EXPECT_EQ(keep_backup(
-                  (folder / "XTRATEXT.DAT").string(), (folder / "XTRATEXT.BAK").string(), &failure),
-        BACKUP_TAKEN);
-    EXPECT_EQ(failure.fault, FileFault::taken);
-    EXPECT_EQ(read_file(folder / "XTRATEXT.BAK"), "older");
-    ASSERT_EQ(keep_backup((folder / "XTRATEXT.DAT").string(), (folder / "XTRATEXT.BK1").string()),
-        BACKUP_KEPT);
-    EXPECT_EQ(read_file(folder / "XTRATEXT.BK1"), "damaged\x01"s);
-    EXPECT_EQ(read_file(folder / "XTRATEXT.DAT"), "damaged\x01"s);
-}
-
 TEST(FileReplacement, NamesAReadOnlyTemporaryFileAndLeavesItAlone)
 {
     ScratchDirectory folder;
@@ -203,7 +97,7 @@ TEST(FileReplacement, NamesAReadOnlyTemporaryFileAndLeavesItAlone)
     write_file(temporary, "someone's"s);
     ASSERT_TRUE(::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_READONLY));
     FileReplacement replacement;
-    EXPECT_EQ(replacement.begin(path.string()), REPLACE_FAILED);
+    EXPECT_EQ(replacement.begin(path.string()), ReplaceResult::failed);
     EXPECT_EQ(replacement.failure().obstacle, temporary.string());
     EXPECT_EQ(replacement.failure().error, ERROR_FILE_READ_ONLY);
     EXPECT_EQ(read_file(temporary), "someone's");
@@ -211,168 +105,61 @@ TEST(FileReplacement, NamesAReadOnlyTemporaryFileAndLeavesItAlone)
     ::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST(FileIdentity, NoticesAFileChangedReplacedCreatedOrRemoved)
+TEST(FileReplacement, SaysThatAReadOnlyFileIsReadOnly)
 {
     ScratchDirectory folder;
     const fs::path path = folder / "XTRATEXT.DAT";
-    const FileIdentity absent = identify_file(path.string());
-    EXPECT_FALSE(absent.present);
-    write_file(path, "one"s);
-    const FileIdentity first = identify_file(path.string());
-    EXPECT_FALSE(same_identity(absent, first));
-    EXPECT_TRUE(same_identity(first, identify_file(path.string())));
-    EXPECT_EQ(first.size, 3);
-
-    write_file(path, "longer"s);
-    const FileIdentity longer = identify_file(path.string());
-    EXPECT_FALSE(same_identity(first, longer));
-    // The same size, written at another time.
-    write_file(path, "LONGER"s);
-    fs::last_write_time(path, fs::last_write_time(path) + std::chrono::hours(1));
-    const FileIdentity rewritten = identify_file(path.string());
-    EXPECT_FALSE(same_identity(longer, rewritten));
-    EXPECT_EQ(rewritten.inode, longer.inode);
-
-    // Another file of the same bytes under the name.
-    ASSERT_EQ(replace_with(path, "LONGER"), REPLACE_DONE);
-    EXPECT_FALSE(same_identity(rewritten, identify_file(path.string())));
-
-    FileHandle file;
-    ASSERT_EQ(open_regular_file(path.string(), FileAccess::read, file), FileOpen::opened);
-    EXPECT_TRUE(same_identity(identify_open_file(file.get()), identify_file(path.string())));
-    EXPECT_TRUE(same_file(path.string(), (folder.path() / "." / "XTRATEXT.DAT").string()));
-    file.close();
-
-    fs::remove(path);
-    EXPECT_TRUE(same_identity(absent, identify_file(path.string())));
+    write_file(path, "kept"s);
+    ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    FileReplacement replacement;
+    EXPECT_EQ(replacement.begin(path.string()), ReplaceResult::read_only);
+    EXPECT_EQ(replacement.failure().error, ERROR_FILE_READ_ONLY);
+    // So that the scratch folder can be removed.
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST(OpenRegularFile, OpensOnlyFilesOnADiskInBinary)
+TEST(OpenRegularFile, RefusesDevicesAndPipesUnopened)
 {
     ScratchDirectory folder;
-    const std::string bytes = "a\r\nb\x1a"s + "c"s;
-    write_file(folder / "file", bytes);
-    fs::create_directory(folder / "folder");
     const wchar_t* pipe_name = L"\\\\.\\pipe\\files_windows_test";
     const HANDLE pipe = ::CreateNamedPipeW(
         pipe_name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 512, 512, 0, nullptr);
     ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
     struct Case {
         std::string path;
-        FileOpen want;
-        FileFault want_fault;
+        FileFault want_fault; // none: some fault, for one reason or another
     };
     const Case cases[] = {
-        { (folder / "file").string(), FileOpen::opened, FileFault::none },
-        { (folder / "missing").string(), FileOpen::missing, FileFault::system },
-        { (folder / "missing" / "file").string(), FileOpen::missing, FileFault::system },
-        { (folder / "folder").string(), FileOpen::refused, FileFault::system },
         // Devices, which every folder has, and a pipe: never opened as files.
-        { "NUL", FileOpen::refused, FileFault::not_regular },
-        { (folder / "CON").string(), FileOpen::refused, FileFault::not_regular },
-        { "COM1", FileOpen::refused, FileFault::not_regular },
-        // Refused before or at the open, for one reason or another.
-        { "\\\\?\\NUL", FileOpen::refused, FileFault::none },
-        { "\\\\.\\pipe\\files_windows_test", FileOpen::refused, FileFault::not_regular },
+        { "NUL", FileFault::not_regular },
+        { (folder / "CON").string(), FileFault::not_regular },
+        { "COM1", FileFault::not_regular },
+        // Refused before or at the open.
+        { "\\\\?\\NUL", FileFault::none },
+        { "\\\\.\\pipe\\files_windows_test", FileFault::not_regular },
     };
     for (const Case& c : cases)
         for (FileAccess access : { FileAccess::read, FileAccess::read_write }) {
             FileHandle file;
             FileFailure failure;
-            EXPECT_EQ(open_regular_file(c.path, access, file, &failure), c.want) << c.path;
-            EXPECT_EQ(static_cast<bool>(file), c.want == FileOpen::opened) << c.path;
-            if (c.want != FileOpen::opened && c.want_fault == FileFault::none)
+            EXPECT_EQ(open_regular_file(c.path, access, file, &failure), FileOpen::refused)
+                << c.path;
+            EXPECT_FALSE(file) << c.path;
+            if (c.want_fault == FileFault::none)
                 EXPECT_NE(failure.fault, FileFault::none) << c.path;
             else
                 EXPECT_EQ(failure.fault, c.want_fault) << c.path;
         }
-    FileFailure folder_failure;
-    FileHandle none;
-    open_regular_file((folder / "folder").string(), FileAccess::read, none, &folder_failure);
-    EXPECT_EQ(failure_text(folder_failure), "Is a directory");
     ::CloseHandle(pipe);
-
-    StreamHandle stream;
-    ASSERT_EQ(open_regular_stream((folder / "file").string(), FileAccess::read, stream),
-        FileOpen::opened);
-    std::string got(bytes.size() + 1, '\0');
-    got.resize(std::fread(got.data(), 1, got.size(), stream.get()));
-    EXPECT_EQ(got, bytes);
-    EXPECT_GE(stream_descriptor(stream.get()), 0);
-    EXPECT_TRUE(stream_switches_direction(stream.get(), false));
 }
 
-TEST(CreateNewFile, MakesOnlyANewFileAndRemovesOnlyItsOwn)
+TEST(CreateNewFile, MakesNoDevice)
 {
-    ScratchDirectory folder;
-    const fs::path path = folder / "TEAMV3.DAT";
-    write_file(folder / "TEAM.DAT", "teams"s);
-    FileHandle taken;
-    EXPECT_FALSE(create_new_file((folder / "TEAM.DAT").string(), taken));
-    EXPECT_FALSE(taken);
-    for (const char* device : { "NUL", "\\\\?\\NUL" })
-        EXPECT_FALSE(create_new_file(device, taken)) << device;
-
     FileHandle made;
-    ASSERT_TRUE(create_new_file(path.string(), made));
-    EXPECT_TRUE(path_exists(path.string()));
-    ASSERT_TRUE(write_all(made.get(), bytes_of("\r\n"s), 2));
-    EXPECT_EQ(file_size(made.get()), 2);
-    // Another file of another name is not the one made.
-    remove_if_same_file((folder / "TEAM.DAT").string(), made.get());
-    EXPECT_EQ(read_file(folder / "TEAM.DAT"), "teams");
-    remove_if_same_file(path.string(), made.get());
-    made.close();
-    EXPECT_FALSE(path_exists(path.string()));
-}
-
-TEST(ReadAt, ThreadsSharingADescriptorEachGetTheirBytes)
-{
-    ScratchDirectory folder;
-    const fs::path path = folder / "GAMES.DAT";
-    std::string bytes(301'234, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
-    write_file(path, bytes);
-    FileHandle file;
-    ASSERT_EQ(open_regular_file(path.string(), FileAccess::read, file), FileOpen::opened);
-    EXPECT_EQ(file_size(file.get()), static_cast<long long>(bytes.size()));
-
-    // Each thread reads every other record, whole and in two parts; the last one is cut short by
-    // the end of the file.
-    std::atomic<int> wrong { 0 };
-    const auto reader = [&](std::size_t first) {
-        constexpr std::size_t RECORD = 5'000;
-        for (int round = 0; round < 20; ++round)
-            for (std::size_t record = first; record * RECORD < bytes.size(); record += 2) {
-                const std::size_t at = record * RECORD;
-                const std::size_t present = std::min(RECORD, bytes.size() - at);
-                std::vector<std::uint8_t> whole(RECORD, 0xEE);
-                if (read_at(file.get(), whole.data(), RECORD, at) != static_cast<long long>(present)
-                    || std::memcmp(whole.data(), bytes.data() + at, present) != 0)
-                    ++wrong;
-                std::vector<std::uint8_t> head(100), rest(RECORD - 100);
-                const ReadPart parts[]
-                    = { { head.data(), head.size() }, { rest.data(), rest.size() } };
-                if (read_parts_at(file.get(), parts, 2, at) != static_cast<long long>(present)
-                    || std::memcmp(
-                           head.data(), bytes.data() + at, std::min<std::size_t>(100, present))
-                        != 0
-                    || (present > 100
-                        && std::memcmp(rest.data(), bytes.data() + at + 100, present - 100) != 0))
-                    ++wrong;
-            }
-    };
-    std::thread even(reader, 0);
-    std::thread odd(reader, 1);
-    even.join();
-    odd.join();
-    EXPECT_EQ(wrong.load(), 0);
-
-    std::uint8_t byte = 0;
-    EXPECT_EQ(read_at(file.get(), &byte, 1, bytes.size()), 0);
-    EXPECT_EQ(read_at(file.get(), &byte, 1, std::uint64_t { 1 } << 40), 0);
-    EXPECT_EQ(read_at(-1, &byte, 1, 0), -1);
+    for (const char* device : { "NUL", "\\\\?\\NUL" }) {
+        EXPECT_EQ(create_new_file(device, made), FileOpen::refused) << device;
+        EXPECT_FALSE(made) << device;
+    }
 }
 
 TEST(FindDos, TakesNamesAsTheyAreGiven)
@@ -426,28 +213,9 @@ TEST(WindowsText, ConvertsWholeCharactersOnly)
         EXPECT_EQ(utf16_of(bytes), std::nullopt);
 }
 
-TEST(OpenNamedStream, OpensFilesByTheirUtf8NameAndNoDevice)
+TEST(OpenNamedStream, OpensNoDeviceOrFolder)
 {
     ScratchDirectory folder;
-    const fs::path omega = folder.path() / fs::path(u8"\u03A9mega.txt");
-    write_file(folder / "Omega.txt", "keep"s);
-    const std::string name = utf8_name(omega);
-    StreamHandle written = open_named_stream(name, "wb");
-    ASSERT_TRUE(written);
-    ASSERT_EQ(std::fputs("first\r\n", written.get()), 0);
-    written.reset();
-    // Opened again to write, the file is emptied.
-    written = open_named_stream(name, "wb");
-    ASSERT_TRUE(written);
-    std::fputs("new\n", written.get());
-    written.reset();
-    EXPECT_EQ(read_file(omega), "new\n");
-    EXPECT_EQ(read_file(folder / "Omega.txt"), "keep");
-    const StreamHandle read = open_named_stream(name, "rb");
-    ASSERT_TRUE(read);
-    char got[8] = {};
-    EXPECT_EQ(std::fread(got, 1, sizeof got, read.get()), 4u);
-
     fs::create_directory(folder / "folder");
     const HANDLE pipe = ::CreateNamedPipeW(L"\\\\.\\pipe\\open_named_stream_test",
         PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 512, 512, 0, nullptr);
@@ -456,8 +224,12 @@ TEST(OpenNamedStream, OpensFilesByTheirUtf8NameAndNoDevice)
     for (const std::string& refused :
         { (folder / "folder").string(), "NUL"s, "nul.txt"s, (folder / "CON").string(), "COM1"s,
             "\\\\?\\NUL"s, "\\\\.\\pipe\\open_named_stream_test"s })
-        for (const char* mode : { "rb", "wb" })
-            EXPECT_FALSE(open_named_stream(refused, mode)) << refused << " " << mode;
+        for (const char* mode : { "rb", "wb" }) {
+            StreamHandle none;
+            EXPECT_EQ(open_named_stream(refused, mode, none), FileOpen::refused)
+                << refused << " " << mode;
+            EXPECT_FALSE(none);
+        }
     ::CloseHandle(pipe);
     EXPECT_EQ(names_in(folder.path()), before);
 }

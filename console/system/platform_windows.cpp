@@ -2,7 +2,6 @@
 // handles for terminals, and standard input read through its handle.
 #include "windows_console.h"
 
-#include "dos_files.h"
 #include "platform.h"
 #include "system_error.h"
 #include "windows_text.h"
@@ -18,6 +17,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -231,6 +231,8 @@ void install_stop_handlers(volatile std::sig_atomic_t& pending_signal, bool full
     ::SetConsoleCtrlHandler(on_control_event, TRUE);
 }
 
+int pending_stop_signal() { return noted_signal != nullptr ? *noted_signal : 0; }
+
 bool platform_console_closing() { return closing.load(); }
 
 bool standard_input_is_terminal() { return is_console(::GetStdHandle(STD_INPUT_HANDLE)); }
@@ -372,4 +374,17 @@ std::vector<std::string> program_arguments(int argc, char* const* argv)
         }
     }
     return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 1));
+}
+
+int usable_cores()
+{
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        int count = 0;
+        for (; process != 0; process &= process - 1)
+            ++count;
+        return count;
+    }
+    return std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
 }

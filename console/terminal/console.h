@@ -1,12 +1,14 @@
 // The text console shared by the three programs: one 80x25 colour text screen written at a cursor,
 // and a keyboard read key by key or line by line. Rows and columns count from 1.
 //
-// A program's main calls start_console first and returns what end_console gives. On a terminal
-// (standard input and output both terminals) the screen is drawn full-screen; otherwise the console
-// runs in stream mode: every byte of standard input is a key and nothing is drawn while the program
-// runs. When a signal asks the program to end, or no key can ever come (the input ran out, the
-// terminal went away), key reads return STOP_KEY and every flow returns to main. At every end the
-// last screen is written to standard output as UTF-8 text.
+// A program's main calls start_console first and returns what end_console gives (or, when the
+// terminal cannot be used, start_console's status). On a terminal (standard input and output both
+// terminals) the screen is drawn full-screen; otherwise the console runs in stream mode: every
+// byte of standard input is a key and nothing is drawn while the program runs. When a signal asks
+// the program to end, or no key can ever come (the input ran out, the terminal went away), key
+// reads return STOP_KEY and every flow returns to main; a file operation that the signal
+// interrupts says so, and its flow stops the console (stop_for_signal) and returns as well. At
+// every end the last screen is written to standard output as UTF-8 text.
 #pragma once
 
 #include "ascii_case.h"
@@ -53,9 +55,14 @@ struct TextPosition {
     int column;
 };
 
+// Exit status when the terminal cannot show a screen (its type is unknown, it cannot move its
+// cursor, there is no console to take over): start_console has said so on standard error.
+constexpr int EXIT_TERMINAL_REFUSED = 1;
+
 // Chooses the mode from standard input and output and installs the signal handlers. The name is
-// the program's, for the "input ended" message.
-void start_console(const char* program_name);
+// the program's, for the messages. 0 when the console is ready; EXIT_TERMINAL_REFUSED, for main
+// to return at once, when the terminal cannot be used.
+[[nodiscard]] int start_console(const char* program_name);
 
 // Gives the terminal back, writes the last screen to standard output and returns the exit status:
 // after a stop that of the stop (with "PROGRAM: input ended" on standard error when the input ran
@@ -92,10 +99,10 @@ void note_stop_signals();
 // full-screen mode a line written at once would be drawn over). The line is given without its end.
 void report_at_end(std::string_view line);
 
-// When a signal has asked the program to end, ends it at once (128 + the signal's number) with
-// the terminal given back and the last screen written. For the places where a blocking call failed:
-// the failure is the signal's, not the file's.
-void end_if_signalled();
+// For a flow whose file operation a request to end interrupted (FileOpen::interrupted and the
+// like): the console stops as a key read that the signal interrupted would stop it, so that the
+// flow returns as for any other stop and the program ends with the signal's status.
+void stop_for_signal();
 
 // All cells blank in the current colours; cursor at row 1, column 1.
 void clear_screen();

@@ -270,12 +270,12 @@ std::string option_heading(const OptionSpec& option)
 
 }
 
-int parse_command_line(
+CommandLineResult parse_command_line(
     const ProgramOptions& program, int argc, char* const* argv, CommandLine& command_line)
 {
     command_line = {};
     if (!read_arguments(program, argc, argv, command_line))
-        return COMMAND_LINE_MISUSED;
+        return CommandLineResult::misused;
     std::string answer;
     const char* what = nullptr;
     if (option_given(command_line, HELP_ID)) {
@@ -285,9 +285,10 @@ int parse_command_line(
         answer = version_line(program.program_name) + "\n" + COPYRIGHT_LINES;
         what = "version";
     } else {
-        return COMMAND_LINE_PARSED;
+        return CommandLineResult::parsed;
     }
-    return write_answer(program, answer, what) ? COMMAND_LINE_ANSWERED : COMMAND_LINE_UNWRITTEN;
+    return write_answer(program, answer, what) ? CommandLineResult::answered
+                                               : CommandLineResult::unwritten;
 }
 
 void report_usage_error(const ProgramOptions& program, const char* message)
@@ -295,12 +296,12 @@ void report_usage_error(const ProgramOptions& program, const char* message)
     report_misuse(program.program_name, message);
 }
 
-int command_line_exit_status(int parse_result)
+int command_line_exit_status(CommandLineResult parse_result)
 {
     switch (parse_result) {
-    case COMMAND_LINE_MISUSED:
+    case CommandLineResult::misused:
         return EXIT_USAGE;
-    case COMMAND_LINE_UNWRITTEN:
+    case CommandLineResult::unwritten:
         return 1;
     default:
         return 0;

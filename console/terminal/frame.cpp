@@ -17,14 +17,16 @@ constexpr int MOST_FAILURES = 50;
 
 }
 
-void FullScreenDevice::start()
+bool FullScreenDevice::start()
 {
-    enter();
+    if (!enter())
+        return false;
     bells_sounded = latest.bells;
     drawn_valid = false;
     notice_shown = false;
     cursor_state = -1;
     failures = 0;
+    return true;
 }
 
 void FullScreenDevice::draw()
@@ -64,16 +66,15 @@ void FullScreenDevice::redraw()
 void FullScreenDevice::show(const Screen& screen)
 {
     latest = screen;
-    if (!entered())
-        start();
-    draw();
+    if (entered() || start())
+        draw();
 }
 
 KeyRead FullScreenDevice::read_keys(
     int timeout_ms, std::deque<int>& keys, const volatile std::sig_atomic_t& pending_signal)
 {
-    if (!entered())
-        start();
+    if (!entered() && !start())
+        return KeyRead::ended;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
         if (pending_signal != 0)

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -30,10 +29,7 @@ constexpr WORD NOTICE_ATTRIBUTES = DEFAULT_TEXT_COLOR;
 
 class WindowsConsoleDevice : public FullScreenDevice {
 public:
-    explicit WindowsConsoleDevice(const char* program_name)
-        : program(program_name)
-    {
-    }
+    WindowsConsoleDevice() = default;
     ~WindowsConsoleDevice() override { leave(); }
     WindowsConsoleDevice(const WindowsConsoleDevice&) = delete;
     WindowsConsoleDevice& operator=(const WindowsConsoleDevice&) = delete;
@@ -41,7 +37,7 @@ public:
     void leave() override;
 
 private:
-    void enter() override;
+    bool enter() override;
     bool entered() const override { return is_entered; }
     WindowSize window_size() const override { return known_size; }
     void clear_window() override;
@@ -50,7 +46,6 @@ private:
     bool prepare_wait() override;
     InputRead read_input(int wait_ms, std::deque<int>& taken,
         const volatile std::sig_atomic_t& pending_signal) override;
-    [[noreturn]] void refuse_console();
     WindowSize current_window_size() const;
     void fit_buffer();
     void follow_window();
@@ -58,7 +53,6 @@ private:
     void set_cursor_shown(bool shown);
     InputRead take_events(std::deque<int>& taken);
 
-    const char* program;
     bool is_entered = false;
     HANDLE input = nullptr;
     HANDLE original_output = nullptr;
@@ -73,30 +67,34 @@ private:
 
 bool valid(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
 
-void WindowsConsoleDevice::refuse_console()
+// Whether both standard handles are a console whose modes can be read, and so set back.
+bool console_usable()
 {
-    std::fprintf(stderr, "%s: cannot use the console\n", program);
-    std::exit(1);
+    DWORD mode = 0;
+    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    return valid(input) && valid(output) && ::GetConsoleMode(input, &mode)
+        && ::GetConsoleMode(output, &mode);
 }
 
-void WindowsConsoleDevice::enter()
+bool WindowsConsoleDevice::enter()
 {
     input = ::GetStdHandle(STD_INPUT_HANDLE);
     original_output = ::GetStdHandle(STD_OUTPUT_HANDLE);
     if (!valid(input) || !valid(original_output) || !::GetConsoleMode(input, &saved_input_mode)
         || !::GetConsoleMode(original_output, &saved_output_mode))
-        refuse_console();
+        return false;
     cursor_saved = ::GetConsoleCursorInfo(original_output, &saved_cursor) != 0;
     cursor_size
         = cursor_saved && saved_cursor.dwSize > 0 ? saved_cursor.dwSize : DEFAULT_CURSOR_SIZE;
     buffer = ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
     if (!valid(buffer))
-        refuse_console();
+        return false;
     if (!::SetConsoleActiveScreenBuffer(buffer)) {
         ::CloseHandle(buffer);
         buffer = nullptr;
-        refuse_console();
+        return false;
     }
     is_entered = true;
     // Keys as events, Ctrl-C among them (read_keys takes it as the request to end), changes of the
@@ -107,6 +105,7 @@ void WindowsConsoleDevice::enter()
     known_size = current_window_size();
     fit_buffer();
     clear_window();
+    return true;
 }
 
 void WindowsConsoleDevice::leave()
@@ -317,5 +316,9 @@ InputRead WindowsConsoleDevice::read_input(
 
 std::unique_ptr<ConsoleDevice> make_terminal_device(const char* program_name)
 {
-    return std::make_unique<WindowsConsoleDevice>(program_name);
+    if (!console_usable()) {
+        std::fprintf(stderr, "%s: cannot use the console\n", program_name);
+        return nullptr;
+    }
+    return std::make_unique<WindowsConsoleDevice>();
 }

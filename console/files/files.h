@@ -47,6 +47,7 @@ enum class FileOpen {
     opened,
     missing, // no file of that name (or a link to nothing)
     refused, // it is there, but could not be opened or is no regular file
+    interrupted, // a request to end the program came while it was tried: the caller stops
 };
 
 enum class FileAccess { read, read_write };
@@ -75,9 +76,8 @@ std::string failure_text(const FileFailure& failure);
 FileFailure last_call_failure();
 
 // Opens an existing regular file, or a symlink to one, without blocking: a FIFO, a device or a
-// folder is refused and never waited on. When a signal that ends the program came during the
-// attempt, the program ends with 128 + its number instead of taking it for a failed open. Unless
-// it opens, `failure` (when given) gets why.
+// folder is refused and never waited on. An attempt that fails once a signal has asked the program
+// to end is the signal's: FileOpen::interrupted. Unless it opens, `failure` (when given) gets why.
 FileOpen open_regular_file(
     const std::string& path, FileAccess access, FileHandle& file, FileFailure* failure = nullptr);
 // The same as a stdio stream in binary mode.
@@ -89,15 +89,22 @@ FileOpen open_regular_stream(const std::string& path, FileAccess access, StreamH
 // system. On Windows only a file on a disk is opened: a device (every folder has "NUL", "COM1",
 // "nul.txt", and "\\.\" begins the names of pipes and the like) is refused unopened, since there
 // a name that looks like a file's may be one. Elsewhere a device or a FIFO is named as such
-// ("/dev/stdin", a shell's "<(...)") and is opened as std::fopen opens it. An empty handle when
-// it is not opened, with last_system_error telling why.
-StreamHandle open_named_stream(const std::string& path, const char* mode);
+// ("/dev/stdin", a shell's "<(...)") and is opened as std::fopen opens it, waiting as it waits.
+// FileOpen::opened, FileOpen::interrupted, or FileOpen::refused with last_system_error telling
+// why (a missing file too).
+[[nodiscard]] FileOpen open_named_stream(
+    const std::string& path, const char* mode, StreamHandle& stream);
 
 // Creates a new regular file that must not exist yet (a link counts as existing), for reading and
-// writing, with the permissions that the umask leaves of 0666.
-bool create_new_file(const std::string& path, FileHandle& file);
+// writing, with the permissions that the umask leaves of 0666: FileOpen::opened, FileOpen::refused
+// (last_system_error tells why) or FileOpen::interrupted.
+[[nodiscard]] FileOpen create_new_file(const std::string& path, FileHandle& file);
 
-// Reads up to `size` bytes, fewer only where the file ends: the count, or -1 on a read error.
+// What read_up_to gives in place of a count.
+constexpr long long READ_FAILED = -1;
+constexpr long long READ_INTERRUPTED = -2; // a request to end the program came during the read
+// Reads up to `size` bytes, fewer only where the file ends: the count, READ_FAILED or
+// READ_INTERRUPTED.
 long long read_up_to(int descriptor, std::uint8_t* bytes, std::size_t size);
 // Writes every byte: false when the file system took fewer.
 bool write_all(int descriptor, const std::uint8_t* bytes, std::size_t size);
@@ -117,6 +124,60 @@ long long read_parts_at(
     int descriptor, const ReadPart* parts, std::size_t count, std::uint64_t offset);
 // The size of an open file in bytes, or -1 when it cannot be told.
 long long file_size(int descriptor);
+
+// Opens the open file once more, to read only, as a descriptor of its own: threads that read side
+// by side through one descriptor each cost the system less than through a shared one. `other_file`
+// when what opened is not the same file (device and inode), and then `file` stays empty.
+enum class Reopen { opened, other_file, failed };
+Reopen reopen_to_read(int descriptor, FileHandle& file);
+// Asks the system to read `size` bytes at `offset` into memory soon, at once and in large pieces,
+// for reads there that come in small ones.
+void expect_reads(int descriptor, std::uint64_t offset, std::uint64_t size);
+
+// A part of an open file mapped into memory to be read: `bytes` holds its `size` bytes from the
+// offset asked for, or is null when nothing is mapped. Unmapped when the window goes.
+struct FileWindow {
+    FileWindow() = default;
+    ~FileWindow();
+    FileWindow(FileWindow&& other) noexcept;
+    FileWindow& operator=(FileWindow&& other) noexcept;
+    FileWindow(const FileWindow&) = delete;
+    FileWindow& operator=(const FileWindow&) = delete;
+
+    const std::uint8_t* bytes = nullptr;
+    std::size_t size = 0;
+    void* mapping = nullptr; // where the system put the window's whole pages
+    std::size_t mapping_size = 0;
+};
+// Maps `size` bytes of the file from `offset` for reading, in the place of what `window` held: in
+// the same addresses when they have room, which costs the system less than a new mapping. False,
+// and an empty window, where this system's programs do not map files (Windows) or the address
+// space has no room: the caller reads instead. Before reading a window, hold a WindowFaultGuard
+// and copy from it with copy_from_windows.
+bool map_window(FileWindow& window, int descriptor, std::uint64_t offset, std::size_t size);
+// Asks the system to read the window's pages in at once, in large pieces, when its first page is
+// not in memory: a reader that only touches a few bytes of each page would otherwise have them
+// read one by one.
+void expect_window_use(const FileWindow& window);
+
+// While one is held, a page of a window that cannot be had (the file shrank since it was mapped,
+// or the disk failed) makes copy_from_windows fail instead of the program getting a signal. Any
+// number may be held at once, by any threads.
+class WindowFaultGuard {
+public:
+    WindowFaultGuard();
+    ~WindowFaultGuard();
+    WindowFaultGuard(const WindowFaultGuard&) = delete;
+    WindowFaultGuard& operator=(const WindowFaultGuard&) = delete;
+};
+struct WindowCopy {
+    std::uint8_t* into;
+    const std::uint8_t* from; // in a window
+    std::size_t size;
+};
+// Does each copy, in order; false when a page of a window could not be had, and then the copies
+// may be part done. Only while a WindowFaultGuard is held.
+bool copy_from_windows(const WindowCopy* copies, std::size_t count);
 
 // Whether anything stands at the path, a link to nothing included.
 bool path_exists(const std::string& path);
@@ -156,12 +217,17 @@ bool same_file(const std::string& a, const std::string& b);
 // points to). A path without links comes back unchanged.
 std::string resolve_links(const std::string& path);
 
-// Results of FileReplacement::begin and commit.
-constexpr int REPLACE_DONE = 0;
-constexpr int REPLACE_FAILED = 1; // nothing was changed
-constexpr int REPLACE_BUSY = 2; // another program is replacing the same file
-constexpr int REPLACE_READ_ONLY = 3; // the file has no write bit or may not be written
-constexpr int REPLACE_EXISTS = 4; // commit_new: a file of that name appeared
+// How FileReplacement::begin and its commits went.
+enum class [[nodiscard]] ReplaceResult {
+    done = 0,
+    failed = 1, // nothing was changed
+    busy = 2, // another program is replacing the same file
+    read_only = 3, // the file has no write bit or may not be written
+    exists = 4, // commit_new: a file of that name appeared
+};
+
+// The name of a replacement's temporary file is the target's with this after it.
+constexpr const char* REPLACEMENT_SUFFIX = ".tmp";
 
 // A new version of a file, written beside the file that the path finally names (through its
 // links) under one fixed temporary name, synced, renamed over it and the folder synced; the new
@@ -177,22 +243,22 @@ public:
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
-    int begin(const std::string& path);
+    ReplaceResult begin(const std::string& path);
     // The file that will be replaced, the path's links followed.
     const std::string& target() const { return target_path; }
     bool write(const std::uint8_t* bytes, std::size_t size);
     // Replaces the target; the identity of the new file is kept for the caller.
-    int commit(FileIdentity* written = nullptr);
-    // Puts the new file in place only when no file of the target's name exists: REPLACE_EXISTS
+    ReplaceResult commit(FileIdentity* written = nullptr);
+    // Puts the new file in place only when no file of the target's name exists: `exists`
     // otherwise, and the temporary file stays for another name.
-    int commit_new(FileIdentity* written = nullptr);
+    ReplaceResult commit_new(FileIdentity* written = nullptr);
     // Moves the new file to another name in the same folder, replacing nothing.
     void retarget(const std::string& path);
     // Why the last begin, write or commit that did not succeed failed.
     const FileFailure& failure() const { return failed; }
 
 private:
-    int finish(bool replace, FileIdentity* written);
+    ReplaceResult finish(bool replace, FileIdentity* written);
     void abandon();
 
     std::string target_path;
@@ -202,13 +268,16 @@ private:
     FileFailure failed;
 };
 
-// Results of keep_backup.
-constexpr int BACKUP_KEPT = 0;
-constexpr int BACKUP_TAKEN = 1; // something has the backup's name already: it is left alone
-constexpr int BACKUP_FAILED = 2;
+// How keep_backup went.
+enum class [[nodiscard]] BackupResult {
+    kept = 0,
+    taken = 1, // something has the backup's name already: it is left alone
+    failed = 2,
+    interrupted = 3, // a request to end the program came while the file was read
+};
 
 // Keeps the file at `path` whole under `backup_path`, which must be free: as a second link to the
 // same file where the file system allows it, otherwise as a copy. An older backup is never
 // replaced. Unless the backup is kept, `failure` (when given) gets why.
-int keep_backup(
+BackupResult keep_backup(
     const std::string& path, const std::string& backup_path, FileFailure* failure = nullptr);

@@ -47,22 +47,24 @@ struct CommandLine {
 };
 
 // Results of parse_command_line.
-constexpr int COMMAND_LINE_PARSED = 0; // run the program with it
-constexpr int COMMAND_LINE_ANSWERED = 1; // --help or --version was written on standard output
-constexpr int COMMAND_LINE_MISUSED = 2; // the problem was written on standard error
-constexpr int COMMAND_LINE_UNWRITTEN = 3; // --help or --version could not be written
+enum class [[nodiscard]] CommandLineResult {
+    parsed = 0, // run the program with it
+    answered = 1, // --help or --version was written on standard output
+    misused = 2, // the problem was written on standard error
+    unwritten = 3, // --help or --version could not be written
+};
 
 // Reads the arguments after the program's name (on Windows from the system's UTF-16 command
 // line, as UTF-8). An argument that begins with '-' and is more than "-" is an option ("--" ends
 // them), unless a digit follows the dash: "-3" is an operand. Every other argument is an operand,
 // wherever it stands. A misuse is told in two lines on standard error, "PROGRAM: PROBLEM" and
 // where to find help.
-int parse_command_line(
+CommandLineResult parse_command_line(
     const ProgramOptions& program, int argc, char* const* argv, CommandLine& command_line);
 // The same two lines, for a command line that the table allows but the program cannot take.
 void report_usage_error(const ProgramOptions& program, const char* message);
 // The exit status of a command line that was answered, misused or not written: 0, EXIT_USAGE, 1.
-int command_line_exit_status(int parse_result);
+int command_line_exit_status(CommandLineResult parse_result);
 
 // True when the option was given; `argument` gets the argument of its last use (nullptr for none),
 // valid while the command line is.

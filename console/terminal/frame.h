@@ -42,8 +42,9 @@ public:
         const volatile std::sig_atomic_t& pending_signal) final;
 
 protected:
-    // Takes the terminal over; called at the first show or read after the start or a leave.
-    virtual void enter() = 0;
+    // Takes the terminal over; called at the first show or read after the start or a leave. False
+    // when it cannot (the terminal went away since the start): no key will come then.
+    virtual bool enter() = 0;
     virtual bool entered() const = 0;
     // The size of the window that the screen is drawn in.
     virtual WindowSize window_size() const = 0;
@@ -65,7 +66,7 @@ protected:
     void redraw();
 
 private:
-    void start();
+    bool start();
     void draw();
 
     Screen latest {};

@@ -23,6 +23,9 @@ constexpr int HANGUP_SIGNAL = 1;
 // mode a console window that is closed (or a logoff, a shutdown) is the loss of the terminal
 // instead, which the console device reports.
 void install_stop_handlers(volatile std::sig_atomic_t& pending_signal, bool full_screen);
+// The number of the signal that asked the program to end since the stop handlers were installed,
+// 0 while none has: for a blocking call that failed, whose failure is then the signal's.
+int pending_stop_signal();
 
 // Whether standard input and standard output are a terminal (on Windows a console, which NUL is
 // not).
@@ -56,7 +59,14 @@ bool write_standard_text(std::FILE* stream, std::string_view utf8);
 // Windows the README.txt that comes with the programs).
 std::string manual_reference(const char* program_name);
 
+// The user's home folder, which "~" names, or "" when it is not known.
+std::string home_folder();
+
 // The program's arguments after its name, as UTF-8: on POSIX systems argv as it is; on Windows
 // the command line as the system holds it, in UTF-16, so that a name that the ANSI code page has
 // no place for arrives whole.
 std::vector<std::string> program_arguments(int argc, char* const* argv);
+
+// How many cores the program may run on: those that its affinity (taskset, a container's share)
+// leaves it, at least one.
+int usable_cores();

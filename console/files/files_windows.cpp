@@ -14,20 +14,23 @@
 #include "files.h"
 #include "files_system.h"
 
-#include "console.h"
+#include "platform.h"
 #include "windows_text.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <optional>
 
 namespace {
 
-constexpr const char* TEMPORARY_SUFFIX = ".tmp";
 constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// What a replacement's temporary file is opened for, by its maker and by one that removes it as a
+// leftover.
+constexpr DWORD TEMPORARY_ACCESS = GENERIC_READ | GENERIC_WRITE | DELETE;
 // The most that one call reads or writes: far below what a DWORD or an int can count.
 constexpr std::size_t LARGEST_TRANSFER = std::size_t { 1 } << 30;
 // File times count 100-nanosecond ticks from 1601.
@@ -263,8 +266,7 @@ FileOpen open_regular_file(
     const DWORD attributes = ::GetFileAttributesW(name->c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         why = open_failure(::GetLastError());
-        end_if_signalled();
-        return is_missing(why.error) ? FileOpen::missing : FileOpen::refused;
+        return unless_interrupted(is_missing(why.error) ? FileOpen::missing : FileOpen::refused);
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         why = FOLDER_FAILURE;
@@ -275,8 +277,7 @@ FileOpen open_regular_file(
         name->c_str(), wanted, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!opened) {
         why = open_failure(::GetLastError());
-        end_if_signalled();
-        return is_missing(why.error) ? FileOpen::missing : FileOpen::refused;
+        return unless_interrupted(is_missing(why.error) ? FileOpen::missing : FileOpen::refused);
     }
     if (!is_regular(opened.get())) {
         why.fault = FileFault::not_regular;
@@ -303,57 +304,55 @@ int stream_descriptor(std::FILE* stream) { return ::_fileno(stream); }
 bool stream_switches_direction(std::FILE*, bool) { return true; }
 
 // Emptied only once it is known to be a file on a disk, so that nothing else is even written to.
-StreamHandle open_named_stream(const std::string& path, const char* mode)
+FileOpen open_named_stream(const std::string& path, const char* mode, StreamHandle& stream)
 {
+    stream.reset();
     const bool writing = mode[0] == 'w';
     const std::optional<std::wstring> name = wide(path);
     if (!name) {
         ::SetLastError(ERROR_INVALID_NAME);
-        return StreamHandle();
+        return FileOpen::refused;
     }
     if (is_device_path(*name)) {
         ::SetLastError(NOT_A_FILE);
-        return StreamHandle();
+        return FileOpen::refused;
     }
     OwnedHandle opened(::CreateFileW(name->c_str(), writing ? GENERIC_WRITE : GENERIC_READ,
         SHARE_ALL, nullptr, writing ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!opened) {
-        end_if_signalled();
-        return StreamHandle();
-    }
+    if (!opened)
+        return unless_interrupted(FileOpen::refused);
     if (!is_regular(opened.get())) {
         ::SetLastError(NOT_A_FILE);
-        return StreamHandle();
+        return FileOpen::refused;
     }
     if (writing && !::SetEndOfFile(opened.get()))
-        return StreamHandle();
+        return FileOpen::refused;
     FileHandle file = descriptor_of(opened, writing ? FileAccess::read_write : FileAccess::read);
-    StreamHandle stream(::_fdopen(file.get(), mode));
-    if (stream)
-        file.release();
-    return stream;
+    stream.reset(::_fdopen(file.get(), mode));
+    if (!stream)
+        return FileOpen::refused;
+    file.release();
+    return FileOpen::opened;
 }
 
-bool create_new_file(const std::string& path, FileHandle& file)
+FileOpen create_new_file(const std::string& path, FileHandle& file)
 {
     file.close();
     const std::optional<std::wstring> name = wide(path);
     if (!name || is_device_path(*name))
-        return false;
+        return FileOpen::refused;
     // A link at the name counts as a file there, and is not followed to make its target.
     OwnedHandle made(::CreateFileW(name->c_str(), GENERIC_READ | GENERIC_WRITE, SHARE_ALL, nullptr,
         CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!made) {
-        end_if_signalled();
-        return false;
-    }
+    if (!made)
+        return unless_interrupted(FileOpen::refused);
     // Some devices take any creation for an open: such a thing is nothing to write into.
     if (!is_regular(made.get()))
-        return false;
+        return FileOpen::refused;
     file = descriptor_of(made, FileAccess::read_write);
     if (!file)
         (void)delete_open_file(made.get());
-    return static_cast<bool>(file);
+    return file ? FileOpen::opened : FileOpen::refused;
 }
 
 long long read_up_to(int descriptor, std::uint8_t* bytes, std::size_t size)
@@ -362,10 +361,8 @@ long long read_up_to(int descriptor, std::uint8_t* bytes, std::size_t size)
     while (done < size) {
         const auto part = static_cast<unsigned>(std::min(size - done, LARGEST_TRANSFER));
         const int got = ::_read(descriptor, bytes + done, part);
-        if (got < 0) {
-            end_if_signalled();
-            return -1;
-        }
+        if (got < 0)
+            return pending_stop_signal() != 0 ? READ_INTERRUPTED : READ_FAILED;
         if (got == 0)
             break;
         done += static_cast<std::size_t>(got);
@@ -430,6 +427,36 @@ long long read_parts_at(
             break;
     }
     return static_cast<long long>(done);
+}
+
+bool open_again(int descriptor, FileHandle& file)
+{
+    OwnedHandle again(::ReOpenFile(handle_of(descriptor), GENERIC_READ, SHARE_ALL, 0));
+    if (!again)
+        return false;
+    file = descriptor_of(again, FileAccess::read);
+    return static_cast<bool>(file);
+}
+
+void expect_reads(int, std::uint64_t, std::uint64_t) { }
+
+// A view of a file raises an exception here, not a signal, when its file shrinks under it, and the
+// C++ of mingw cannot catch that: files are read, never mapped.
+FileWindow::~FileWindow() { }
+
+bool map_window(FileWindow&, int, std::uint64_t, std::size_t) { return false; }
+
+void expect_window_use(const FileWindow&) { }
+
+WindowFaultGuard::WindowFaultGuard() { }
+
+WindowFaultGuard::~WindowFaultGuard() { }
+
+bool copy_from_windows(const WindowCopy* copies, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        std::memcpy(copies[i].into, copies[i].from, copies[i].size);
+    return true;
 }
 
 long long file_size(int descriptor)
@@ -525,148 +552,144 @@ std::string resolve_links(const std::string& path) { return path; }
 // permissions that its folder passes on. Nor can a folder be synced there: MOVEFILE_WRITE_THROUGH
 // is all that asks for the rename to reach the disk.
 
-void FileReplacement::abandon()
+void remove_temporary(FileHandle& temporary, const std::string&)
 {
-    if (temporary) {
-        (void)delete_open_file(handle_of(temporary.get()));
-        temporary.close();
-    }
+    (void)delete_open_file(handle_of(temporary.get()));
+    temporary.close();
 }
 
-int FileReplacement::begin(const std::string& path)
+ReplacedFile look_at_target(const std::string& path, FileFailure& failure)
 {
-    abandon();
-    written_ok = true;
-    failed = {};
-    target_path = resolve_links(path);
-    temporary_path = target_path + TEMPORARY_SUFFIX;
-    const std::optional<std::wstring> target = wide(target_path);
-    const std::optional<std::wstring> made_name = wide(temporary_path);
-    if (!target || !made_name) {
-        failed = { FileFault::system, ERROR_INVALID_NAME, {} };
-        return REPLACE_FAILED;
+    const std::optional<std::wstring> target = wide(path);
+    if (!target) {
+        failure = { FileFault::system, ERROR_INVALID_NAME, {} };
+        return { TargetState::refused };
     }
     if (is_device_path(*target)) {
-        failed.fault = FileFault::not_regular;
-        return REPLACE_FAILED;
+        failure.fault = FileFault::not_regular;
+        return { TargetState::refused };
     }
     const DWORD old = ::GetFileAttributesW(target->c_str());
-    const bool exists = old != INVALID_FILE_ATTRIBUTES;
-    if (exists && (old & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        failed = FOLDER_FAILURE;
-        return REPLACE_FAILED;
+    if (old == INVALID_FILE_ATTRIBUTES)
+        return {};
+    if ((old & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        failure = FOLDER_FAILURE;
+        return { TargetState::refused };
     }
     // The read-only attribute means "keep this file" to its owner.
-    if (exists && (old & FILE_ATTRIBUTE_READONLY) != 0) {
-        failed = { FileFault::system, ERROR_FILE_READ_ONLY, {} };
-        return REPLACE_READ_ONLY;
+    if ((old & FILE_ATTRIBUTE_READONLY) != 0) {
+        failure = { FileFault::system, ERROR_FILE_READ_ONLY, {} };
+        return { TargetState::read_only };
     }
-    // A hidden file stays hidden. The archive attribute is set whatever the old file had: this is
-    // new content, which a backup has not seen.
+    // A hidden file stays hidden.
     constexpr DWORD KEPT_ATTRIBUTES
         = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    const DWORD attributes = FILE_ATTRIBUTE_ARCHIVE | (exists ? old & KEPT_ATTRIBUTES : 0);
-    constexpr DWORD ACCESS = GENERIC_READ | GENERIC_WRITE | DELETE;
-
-    for (int attempt = 0; attempt < 4 && !temporary; ++attempt) {
-        // The name is not followed if it is a link: a link at the name is something else's.
-        OwnedHandle made(::CreateFileW(made_name->c_str(), ACCESS, FILE_SHARE_DELETE, nullptr,
-            CREATE_NEW, attributes | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        if (made) {
-            temporary = descriptor_of(made, FileAccess::read_write);
-            if (!temporary) {
-                failed = last_call_failure();
-                (void)delete_open_file(made.get());
-                return REPLACE_FAILED;
-            }
-            continue;
-        }
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-            failed = { FileFault::system, static_cast<SystemError>(error), {} };
-            return REPLACE_FAILED;
-        }
-        // A temporary file is there: a replacement under way holds it, a leftover nobody does.
-        // Opened with no sharing at all, it is ours alone until it is gone.
-        const OwnedHandle left(::CreateFileW(made_name->c_str(), ACCESS, 0, nullptr, OPEN_EXISTING,
-            FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        if (!left) {
-            const DWORD left_error = ::GetLastError();
-            if (left_error == ERROR_FILE_NOT_FOUND)
-                continue;
-            if (left_error == ERROR_SHARING_VIOLATION) {
-                failed.fault = FileFault::busy;
-                return REPLACE_BUSY;
-            }
-            failed = in_the_way(*made_name, temporary_path, left_error);
-            return REPLACE_FAILED;
-        }
-        BY_HANDLE_FILE_INFORMATION information {};
-        if (::GetFileType(left.get()) != FILE_TYPE_DISK
-            || !::GetFileInformationByHandle(left.get(), &information)
-            || (information.dwFileAttributes
-                   & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
-                != 0) {
-            failed = in_the_way(*made_name, temporary_path, ERROR_ACCESS_DENIED);
-            return REPLACE_FAILED;
-        }
-        if (!delete_open_file(left.get())) {
-            failed = in_the_way(*made_name, temporary_path, ::GetLastError());
-            return REPLACE_FAILED;
-        }
-    }
-    if (!temporary) {
-        failed.fault = FileFault::busy;
-        return REPLACE_BUSY;
-    }
-    return REPLACE_DONE;
+    return { TargetState::file, old & KEPT_ATTRIBUTES };
 }
 
-void FileReplacement::retarget(const std::string& path)
+Creation create_temporary(
+    const std::string& path, const ReplacedFile& old, FileHandle& file, FileFailure& failure)
 {
-    const std::optional<std::wstring> made_name = wide(temporary_path);
     const std::optional<std::wstring> name = wide(path);
-    std::optional<std::string> joined;
-    if (made_name && name)
-        joined = utf8_of(
-            made_name->substr(0, name_start(*made_name)) + name->substr(name_start(*name)));
-    // A name that is no path here is kept as given, and the commit fails on it.
-    target_path = joined ? *joined : path;
+    if (!name) {
+        failure = { FileFault::system, ERROR_INVALID_NAME, {} };
+        return Creation::failed;
+    }
+    // The archive attribute is set whatever the old file had: this is new content, which a backup
+    // has not seen. The name is not followed if it is a link: a link at the name is something
+    // else's.
+    OwnedHandle made(::CreateFileW(name->c_str(), TEMPORARY_ACCESS, FILE_SHARE_DELETE, nullptr,
+        CREATE_NEW, FILE_ATTRIBUTE_ARCHIVE | old.mode | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!made) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
+            return Creation::taken;
+        failure = { FileFault::system, static_cast<SystemError>(error), {} };
+        return Creation::failed;
+    }
+    file = descriptor_of(made, FileAccess::read_write);
+    if (!file) {
+        failure = last_call_failure();
+        (void)delete_open_file(made.get());
+        return Creation::failed;
+    }
+    return Creation::made;
 }
 
-int FileReplacement::finish(bool replace, FileIdentity* written)
+Leftover remove_leftover(const std::string& path, FileFailure& failure)
+{
+    const std::optional<std::wstring> name = wide(path);
+    if (!name) {
+        failure = { FileFault::system, ERROR_INVALID_NAME, path };
+        return Leftover::in_the_way;
+    }
+    // Opened with no sharing at all, it is ours alone until it is gone.
+    const OwnedHandle left(::CreateFileW(name->c_str(), TEMPORARY_ACCESS, 0, nullptr, OPEN_EXISTING,
+        FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!left) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND)
+            return Leftover::removed;
+        if (error == ERROR_SHARING_VIOLATION)
+            return Leftover::held;
+        failure = in_the_way(*name, path, error);
+        return Leftover::in_the_way;
+    }
+    BY_HANDLE_FILE_INFORMATION information {};
+    if (::GetFileType(left.get()) != FILE_TYPE_DISK
+        || !::GetFileInformationByHandle(left.get(), &information)
+        || (information.dwFileAttributes
+               & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+            != 0) {
+        failure = in_the_way(*name, path, ERROR_ACCESS_DENIED);
+        return Leftover::in_the_way;
+    }
+    if (!delete_open_file(left.get())) {
+        failure = in_the_way(*name, path, ::GetLastError());
+        return Leftover::in_the_way;
+    }
+    return Leftover::removed;
+}
+
+std::string path_beside(const std::string& path, const std::string& name)
+{
+    const std::optional<std::wstring> wide_path = wide(path);
+    const std::optional<std::wstring> wide_name = wide(name);
+    std::optional<std::string> joined;
+    if (wide_path && wide_name)
+        joined = utf8_of(wide_path->substr(0, name_start(*wide_path))
+            + wide_name->substr(name_start(*wide_name)));
+    // A name that is no path here is kept as given, and the commit fails on it.
+    return joined ? *joined : name;
+}
+
+ReplaceResult put_in_place(FileHandle& temporary, const std::string& temporary_path,
+    const std::string& target, bool replace, FileIdentity* written, FileFailure& failure)
 {
     const HANDLE handle = handle_of(temporary.get());
     const std::optional<std::wstring> made_name = wide(temporary_path);
-    const std::optional<std::wstring> target = wide(target_path);
-    if (!temporary || !written_ok) {
-        abandon();
-        return REPLACE_FAILED;
-    }
-    if (!made_name || !target) {
-        failed = { FileFault::system, ERROR_INVALID_NAME, {} };
-        abandon();
-        return REPLACE_FAILED;
+    const std::optional<std::wstring> target_name = wide(target);
+    if (!made_name || !target_name) {
+        failure = { FileFault::system, ERROR_INVALID_NAME, {} };
+        return ReplaceResult::failed;
     }
     if (!::FlushFileBuffers(handle)) {
-        failed = last_call_failure();
-        abandon();
-        return REPLACE_FAILED;
+        failure = last_call_failure();
+        return ReplaceResult::failed;
     }
     settle_write_time(handle);
     FileIdentity made = identify_handle(handle);
     // Never std::rename, which does not replace a file on Windows. Without
     // MOVEFILE_REPLACE_EXISTING the move fails where the name is taken, and only then.
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (!::MoveFileExW(made_name->c_str(), target->c_str(), flags)) {
+    if (!::MoveFileExW(made_name->c_str(), target_name->c_str(), flags)) {
         const DWORD error = ::GetLastError();
         if (!replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) {
-            failed = { FileFault::taken, 0, {} };
-            return REPLACE_EXISTS;
+            failure = { FileFault::taken, 0, {} };
+            return ReplaceResult::exists;
         }
-        failed = move_failure(*target, error);
-        abandon();
-        return REPLACE_FAILED;
+        failure = move_failure(*target_name, error);
+        return ReplaceResult::failed;
     }
     // Asked again of the file under its new name, since on FAT the file index follows the name.
     // The volume stays the one it was on: a move without MOVEFILE_COPY_ALLOWED never leaves it
@@ -677,25 +700,26 @@ int FileReplacement::finish(bool replace, FileIdentity* written)
     temporary.close();
     if (written != nullptr)
         *written = made;
-    return REPLACE_DONE;
+    return ReplaceResult::done;
 }
 
 // keep_backup's way for a file that cannot be read.
-int link_backup(const std::string& target, const std::string& backup_path, FileFailure& failure)
+BackupResult link_backup(
+    const std::string& target, const std::string& backup_path, FileFailure& failure)
 {
     const std::optional<std::wstring> existing = wide(target);
     const std::optional<std::wstring> backup = wide(backup_path);
     if (!existing || !backup) {
         failure = { FileFault::system, ERROR_INVALID_NAME, {} };
-        return BACKUP_FAILED;
+        return BackupResult::failed;
     }
     if (::CreateHardLinkW(backup->c_str(), existing->c_str(), nullptr) != 0)
-        return BACKUP_KEPT;
+        return BackupResult::kept;
     const DWORD error = ::GetLastError();
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
         failure = { FileFault::taken, 0, {} };
-        return BACKUP_TAKEN;
+        return BackupResult::taken;
     }
     failure = open_failure(error);
-    return BACKUP_FAILED;
+    return BackupResult::failed;
 }

@@ -1,7 +1,6 @@
 // The console's needs of a POSIX system: signals, terminals and standard input as file descriptors.
 #include "platform.h"
 
-#include "dos_files.h"
 #include "system_error.h"
 
 #include <algorithm>
@@ -9,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sched.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +35,8 @@ void install_stop_handlers(volatile std::sig_atomic_t& pending_signal, bool)
     for (int number : { SIGINT, SIGTERM, SIGHUP })
         sigaction(number, &action, nullptr);
 }
+
+int pending_stop_signal() { return noted_signal != nullptr ? *noted_signal : 0; }
 
 bool standard_input_is_terminal() { return isatty(STDIN_FILENO) != 0; }
 
@@ -85,4 +88,13 @@ std::string last_system_error_text() { return system_error_text(last_system_erro
 std::vector<std::string> program_arguments(int argc, char* const* argv)
 {
     return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 1));
+}
+
+int usable_cores()
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0)
+        return std::max(CPU_COUNT(&cores), 1);
+    return std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
 }

@@ -6,6 +6,7 @@
 #include "glyphs.h"
 #include "key_decoder.h"
 #include "row_shift.h"
+#include "terminal_type.h"
 
 #include <curses.h>
 
@@ -83,15 +84,12 @@ struct RowShifting {
 
 class TerminalDevice : public FullScreenDevice {
 public:
-    explicit TerminalDevice(const char* program_name)
-        : program(program_name)
-    {
-    }
+    TerminalDevice() = default;
     ~TerminalDevice() override { leave(); }
     void leave() override;
 
 private:
-    void enter() override;
+    bool enter() override;
     bool entered() const override { return terminal != nullptr; }
     WindowSize window_size() const override { return { COLS, LINES }; }
     void clear_window() override { erase(); }
@@ -109,7 +107,6 @@ private:
     short eight_color_pair(int text, int background);
     short nearest_eight_color_pair(int text, int background) const;
 
-    const char* program;
     SCREEN* terminal = nullptr;
     ColorMode colors = ColorMode::none;
     RowShifting shifting {};
@@ -135,7 +132,6 @@ void refuse_terminal_type(const char* program)
     const char* type = std::getenv("TERM");
     std::fprintf(
         stderr, "%s: cannot use the terminal type \"%s\"\n", program, type != nullptr ? type : "");
-    std::exit(1);
 }
 
 // A string of the terminal's description, or nullptr when it has none.
@@ -145,17 +141,16 @@ const char* capability_string(const char* name)
     return value != reinterpret_cast<const char*>(-1) ? value : nullptr;
 }
 
-void TerminalDevice::enter()
+bool TerminalDevice::enter()
 {
     use_utf8_locale();
     terminal = newterm(nullptr, stdout, stdin);
     if (terminal == nullptr)
-        refuse_terminal_type(program);
+        return false;
     set_term(terminal);
-    // A terminal that cannot move its cursor (a teletype, "dumb") cannot show a screen.
     if (capability_string("cup") == nullptr) {
         leave();
-        refuse_terminal_type(program);
+        return false;
     }
     cbreak();
     noecho();
@@ -168,6 +163,7 @@ void TerminalDevice::enter()
     describe_keys();
     describe_shifting();
     start_colors();
+    return true;
 }
 
 void TerminalDevice::describe_keys()
@@ -442,5 +438,9 @@ InputRead TerminalDevice::read_input(
 
 std::unique_ptr<ConsoleDevice> make_terminal_device(const char* program_name)
 {
-    return std::make_unique<TerminalDevice>(program_name);
+    if (!terminal_type_can_show_screen()) {
+        refuse_terminal_type(program_name);
+        return nullptr;
+    }
+    return std::make_unique<TerminalDevice>();
 }

@@ -13,6 +13,3 @@ std::string find_dos_file(std::string_view directory, std::string_view name);
 // finds "games/SEASON1/GAMEFILE.DAT". A component that matches nothing is kept as given, and so is
 // everything after it. "." and ".." and empty components are kept as they are.
 std::string find_dos_path(std::string_view path);
-
-// The user's home folder, which "~" names, or "" when it is not known.
-std::string home_folder();

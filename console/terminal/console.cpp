@@ -98,7 +98,7 @@ int print_with(void (*write)(std::string_view), const char* format, std::va_list
 
 }
 
-void start_console(const char* program_name)
+int start_console(const char* program_name)
 {
     program = program_name;
     const bool keys_from_terminal = standard_input_is_terminal();
@@ -106,6 +106,8 @@ void start_console(const char* program_name)
     install_stop_handlers(pending_signal, full_screen);
     if (full_screen) {
         chosen_device = make_terminal_device(program_name);
+        if (!chosen_device)
+            return EXIT_TERMINAL_REFUSED;
     } else {
         // Someone types at a terminal but cannot see the screen: say why nothing is drawn.
         if (keys_from_terminal)
@@ -116,6 +118,7 @@ void start_console(const char* program_name)
         chosen_device = make_stream_device();
     }
     device = chosen_device.get();
+    return 0;
 }
 
 int exit_status_after(int flow_status)
@@ -170,12 +173,10 @@ bool stop_came_from_outside()
 
 void report_at_end(std::string_view line) { lines_at_end.emplace_back(line); }
 
-void end_if_signalled()
+void stop_for_signal()
 {
-    if (pending_signal == 0)
-        return;
-    stop_console(StopCause::signal);
-    std::exit(end_console(0));
+    if (!console_stopped())
+        stop_console(StopCause::signal);
 }
 
 void use_console_device(ConsoleDevice* test_device)
