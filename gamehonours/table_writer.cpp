@@ -165,21 +165,35 @@ std::string json_object(
     return object;
 }
 
-// A cell of the layout's columns, of class "l" in a column that the text format aligns left.
-std::string html_cell(const char* tag, const Column& column, std::string_view cp437)
+// Printable ASCII but markup's characters: the same in code page 437, in UTF-8 and in HTML text.
+bool is_plain_html(char byte)
 {
-    std::string cell = std::string("<") + tag + (column.right_aligned ? ">" : " class=\"l\">");
-    cell += html_text(cp437);
-    return cell + "</" + tag + ">";
+    return byte >= ' ' && byte <= '~' && byte != '&' && byte != '<' && byte != '>' && byte != '"'
+        && byte != '\'';
 }
 
-std::string html_line(const std::vector<Column>& columns, const TextLayout& layout, const char* tag,
-    const std::function<std::string_view(std::size_t)>& text_of)
+// A line of cells of the layout's columns, of class "l" in a column that the text format aligns
+// left. Most texts need no reference and no conversion, and are copied as they are.
+template <typename TextOf>
+std::string html_line(const std::vector<Column>& columns, const TextLayout& layout,
+    std::string_view tag, const TextOf& text_of)
 {
     std::string line = "<tr>";
-    for (const std::size_t i : layout.columns)
-        line += html_cell(tag, columns[i], text_of(i));
-    return line + "</tr>\n";
+    for (const std::size_t i : layout.columns) {
+        const std::string_view text = text_of(i);
+        line += '<';
+        line += tag;
+        line += columns[i].right_aligned ? ">" : " class=\"l\">";
+        if (std::all_of(text.begin(), text.end(), is_plain_html))
+            line += text;
+        else
+            line += html_text(text);
+        line += "</";
+        line += tag;
+        line += '>';
+    }
+    line += "</tr>\n";
+    return line;
 }
 
 constexpr const char* HTML_TABLE_END = "</tbody>\n</table></div>\n";
