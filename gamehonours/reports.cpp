@@ -290,11 +290,13 @@ std::string page_title(const std::string& report, const std::string& team)
 }
 
 // A page titled `title` with a chart of the stars of the first CHARTED_GAMES games, read here,
-// before the tables, from the file already open. One game's bars need no game in their labels.
+// before the tables, from the file already open. The page of one game's ratings names no game in
+// its bars.
 ReportResult start_stars_page(const std::string& title, const std::string& file, int descriptor,
-    const std::vector<std::int16_t>& games, TableWriter& report, const std::string& team)
+    const std::vector<std::int16_t>& games, TableWriter& report, const std::string& team,
+    bool one_game = false)
 {
-    BarChart chart { games.size() == 1     ? "The game's stars and their ratings"
+    BarChart chart { one_game              ? "The game's stars and their ratings"
             : games.size() > CHARTED_GAMES ? "The stars of the first "
                 + std::to_string(CHARTED_GAMES) + " games listed, and their ratings"
                                            : "The stars of the games listed, and their ratings",
@@ -304,8 +306,7 @@ ReportResult start_stars_page(const std::string& title, const std::string& file,
         SystemError error = FILE_ENDED_EARLY;
         if (read_game_at(descriptor, games[i], record, &error) != GameFileResult::ok)
             return read_failure(file, error);
-        add_star_bars(
-            chart, games.size() == 1 ? 0 : games[i], rated_game(record.bytes.data()).stars, team);
+        add_star_bars(chart, one_game ? 0 : games[i], rated_game(record.bytes.data()).stars, team);
     }
     report.set_page(html_page_start(title, { chart }), html_page_end());
     return ReportResult::done;
@@ -750,8 +751,8 @@ ReportResult report_ratings(const std::string& file, const std::vector<std::stri
         ? "Ratings of game " + std::to_string(numbers.front())
         : "Ratings of " + std::to_string(numbers.size()) + " games";
     if (format == ReportFormat::html
-        && start_stars_page(
-               page_title(title, team), opened.name, opened.handle.get(), numbers, writer, team)
+        && start_stars_page(page_title(title, team), opened.name, opened.handle.get(), numbers,
+               writer, team, numbers.size() == 1)
             != ReportResult::done)
         return ReportResult::failed;
     RatingsReport report { writer };

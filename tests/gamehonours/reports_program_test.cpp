@@ -768,7 +768,7 @@ std::vector<std::string> bar_texts(const std::string& page)
 
 } // namespace
 
-TEST_F(Reports, PutsTheSeasonAndTheRatingsOfEveryGameOnPagesWithTheCsvsValues)
+TEST_F(Reports, PutsTheSeasonAndTheRatingsOfSeveralGamesOnPagesWithTheCsvsValues)
 {
     write_file(folder / "S.DAT", invented_season());
     struct Case {
@@ -783,7 +783,13 @@ TEST_F(Reports, PutsTheSeasonAndTheRatingsOfEveryGameOnPagesWithTheCsvsValues)
                 "Skater2, Sam (ASH): 2", "Skater4, Sam (ASH): 1", "Skater3, Sam (ASH): 1" } },
         { { "--season", "S.DAT", "--team", "brk" }, 2,
             { "Skater20, Sam (BRK): 5", "Skater4, Sam (BRK): 2" } },
-        // Each game's goalies and skaters; the stars of BRK in the games listed.
+        // Each game's goalies and skaters; the stars of BRK in the games listed, and of one game
+        // without its number on a page of its ratings.
+        { { "--stars", "S.DAT", "2", "--team", "BRK" }, 1,
+            { "Game 2, star 1: Skater20, Sam (BRK): 13.8272",
+                "Game 2, star 2: Skater4, Sam (BRK): 8.1432" } },
+        { { "--ratings", "S.DAT", "2", "--team", "BRK" }, 2,
+            { "Star 1: Skater20, Sam (BRK): 13.8272", "Star 2: Skater4, Sam (BRK): 8.1432" } },
         { { "--ratings", "S.DAT" }, 6, {} },
         { { "--ratings", "S.DAT", "2", "1", "--team", "BRK" }, 4,
             { "Game 2, star 1: Skater20, Sam (BRK): 13.8272",
