@@ -130,7 +130,7 @@ Seeds reports_seeds()
     const std::string games = samples(write_gamehonours_samples)["GAMEFILE.DAT"];
     const std::string fields = fields_of_records(games.substr(0, 3 * SAVED_GAME_SIZE));
     Seeds seeds;
-    for (int control = 0; control < 32; control += 3)
+    for (int control = 0; control < 64; control += 3)
         seeds.push_back(std::string(1, static_cast<char>(control)) + "\x10\x27" + fields);
     return seeds;
 }

@@ -1,11 +1,14 @@
 // The reports of gamehonours on saved games made of any bytes. The first byte chooses the report
 // (every game, the stars of every game, the stars of the first and last game, the ratings of the
-// last game) and its format, and whether the file is cut short by the next two bytes' count; the
-// rest fills the bytes of the games that the reports read. Whatever the bytes, JSON parses and
-// holds one object per row with the values of the row, CSV reads back strictly with as many fields
-// in every record as in its heading and one record per row, text is whole lines of UTF-8
-// without a control code, one per row and heading, and HTML is balanced markup of known elements
-// whose table rows hold the report's, every text of the file escaped.
+// last game, of every game or of the first and last game, the season, the season of one team) and
+// its format, and whether the file is cut short by the next two bytes' count; the rest fills the
+// bytes of the games that the reports read. Whatever the bytes, JSON parses and holds one object
+// per row with the values of the row, CSV reads back strictly with as many fields in every record
+// as in its heading and one record per row, text is whole lines of UTF-8 without a control code,
+// one per row and heading, and HTML is balanced markup of known elements whose table rows hold the
+// report's, every text of the file escaped. The season's rows are those of a plain sum over the
+// games, one game after another, in the season's order.
+#include "ascii_case.h"
 #include "fuzz_support.h"
 #include "saved_game_fields.h"
 
@@ -24,6 +27,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,7 +36,19 @@
 
 namespace {
 
-enum class Kind { games, every_star, named_stars, ratings };
+// The team of a season of one team: one that the seeds' games have.
+const std::string SEASON_TEAM = "ASH";
+
+enum class Kind {
+    games,
+    every_star,
+    named_stars,
+    ratings,
+    every_rating,
+    named_ratings,
+    season,
+    team_season
+};
 
 void fail(const char* what, const std::string& output)
 {
@@ -92,13 +109,13 @@ void expect_stars(std::int16_t game, Expectation& expectation)
 }
 
 template <typename Entry, std::size_t N>
-Expected rating_row(const char* kind, std::size_t number, const Entry& entry,
+Expected rating_row(std::int16_t game, const char* kind, std::size_t number, const Entry& entry,
     const char* const (&labels)[N], std::size_t left_out = N)
 {
     const StarText shown = star_text(Star { true, entry.display_name, entry.team_code, 0 });
     Expected row { { { "kind", kind }, { "name", utf8_of(shown.name) },
                        { "team", utf8_of(shown.team) } },
-        { { "number", static_cast<long long>(number) } }, true, entry.rating };
+        { { "game", game }, { "number", static_cast<long long>(number) } }, true, entry.rating };
     for (std::size_t i = 0; i < N; ++i) {
         if (i != left_out)
             row.wholes.emplace_back(labels[i], entry.statistics[i]);
@@ -106,30 +123,127 @@ Expected rating_row(const char* kind, std::size_t number, const Entry& entry,
     return row;
 }
 
-Expectation expect_ratings(std::int16_t game)
+// The ratings of one game added to those of the games before it, with a blank line between
+// games in text.
+void expect_ratings(std::int16_t game, Expectation& expectation)
 {
     const GamePlayers players = rated_game(game);
-    Expectation expectation;
-    for (std::size_t i = 0; i < players.goalies.size(); ++i)
-        expectation.rows.push_back(rating_row("goalie", i + 1, players.goalies[i], GOALIE_LABELS));
+    for (std::size_t i = 0; i < players.goalies.size(); ++i) {
+        expectation.rows.push_back(
+            rating_row(game, "goalie", i + 1, players.goalies[i], GOALIE_LABELS));
+    }
     for (std::size_t i = 0; i < players.skaters.size(); ++i) {
         expectation.rows.push_back(
-            rating_row("skater", i + 1, players.skaters[i], SKATER_LABELS, skater_stat::PPG));
+            rating_row(game, "skater", i + 1, players.skaters[i], SKATER_LABELS, skater_stat::PPG));
     }
     const std::size_t goalies = players.goalies.size();
     const std::size_t skaters = players.skaters.size();
-    expectation.text_lines = (goalies > 0 ? goalies + 1 : 0) + (skaters > 0 ? skaters + 1 : 0)
+    if (expectation.text_lines > 0)
+        ++expectation.text_lines;
+    expectation.text_lines += (goalies > 0 ? goalies + 1 : 0) + (skaters > 0 ? skaters + 1 : 0)
         + (goalies > 0 && skaters > 0 ? 1 : 0);
-    // Kind, number, name and team, the skaters' figures but PPG, the goalies' but AST, the rating.
-    expectation.csv_fields = 4 + (skater_stat::COUNT - 1) + (goalie_stat::COUNT - 1) + 1;
-    return expectation;
+    // Game, kind, number, name and team, the skaters' figures but PPG, the goalies' but AST, the
+    // rating.
+    expectation.csv_fields = 5 + (skater_stat::COUNT - 1) + (goalie_stat::COUNT - 1) + 1;
+}
+
+// A player of the season, summed plainly game after game.
+struct SeasonSum {
+    std::string kind;
+    std::string name; // UTF-8
+    std::string team;
+    std::string shown; // the name and team as the file has them, for their order
+    long long played = 0;
+    long long stars[3] = {};
+    double rating_sum = 0;
+    bool has_best = false;
+    float best = 0;
+    long long best_game = 0;
+    std::vector<std::pair<const char*, long long>> sums;
+};
+
+template <typename Entry, std::size_t N>
+void add_season_entry(std::map<std::string, SeasonSum>& season, std::int16_t game, const char* kind,
+    const Entry& entry, const char* const (&labels)[N], std::size_t minutes, const Stars& stars,
+    bool (&placed)[3])
+{
+    if (entry.display_name == ", " && entry.team_code.empty())
+        return;
+    const StarText shown = star_text(Star { true, entry.display_name, entry.team_code, 0 });
+    SeasonSum& sum = season[kind + shown.name + '\0' + shown.team];
+    if (sum.kind.empty()) {
+        sum.kind = kind;
+        sum.name = utf8_of(shown.name);
+        sum.team = utf8_of(shown.team);
+        sum.shown = shown.name + '\0' + shown.team;
+        for (const char* label : labels)
+            sum.sums.emplace_back(label, 0);
+    }
+    for (std::size_t place = 0; place < 3; ++place) {
+        const Star& star = stars[place];
+        if (!placed[place] && star.taken && star.display_name == entry.display_name
+            && star.team_code == entry.team_code
+            && std::memcmp(&star.rating, &entry.rating, sizeof star.rating) == 0) {
+            placed[place] = true;
+            ++sum.stars[place];
+        }
+    }
+    if (entry.statistics[minutes] > 0) {
+        ++sum.played;
+        sum.rating_sum += entry.rating;
+        if (!sum.has_best || entry.rating > sum.best) {
+            sum.has_best = true;
+            sum.best = entry.rating;
+            sum.best_game = game;
+        }
+    }
+    for (std::size_t i = 0; i < N; ++i)
+        sum.sums[i].second += entry.statistics[i];
+}
+
+// The season's players by kind, name and team, of the team asked for.
+std::map<std::string, SeasonSum> expect_season(std::int16_t count, const std::string& team)
+{
+    std::map<std::string, SeasonSum> season;
+    for (std::int16_t game = 1; game <= count; ++game) {
+        const GamePlayers players = rated_game(game);
+        const Stars stars = select_stars(players);
+        bool placed[3] = {};
+        for (const SkaterEntry& skater : players.skaters) {
+            add_season_entry(
+                season, game, "skater", skater, SKATER_LABELS, skater_stat::MIN, stars, placed);
+        }
+        for (const GoalieEntry& goalie : players.goalies) {
+            add_season_entry(
+                season, game, "goalie", goalie, GOALIE_LABELS, goalie_stat::MINS, stars, placed);
+        }
+    }
+    // The team asked for is matched without regard to the case of A to Z.
+    std::erase_if(season, [&](const auto& player) {
+        return !team.empty() && !same_ignoring_case(player.second.team, team);
+    });
+    std::map<std::string, SeasonSum> by_text;
+    for (auto& [key, sum] : season)
+        by_text[sum.kind + sum.name + '\0' + sum.team] = std::move(sum);
+    return by_text;
 }
 
 Expectation expect_report(Kind kind, std::int16_t count)
 {
     Expectation expectation;
-    if (kind == Kind::ratings)
-        return expect_ratings(count);
+    if (kind == Kind::ratings || kind == Kind::named_ratings) {
+        if (kind == Kind::named_ratings)
+            expect_ratings(1, expectation);
+        expect_ratings(count, expectation);
+        return expectation;
+    }
+    if (kind == Kind::every_rating) {
+        for (std::int16_t game = 1; game <= count; ++game)
+            expect_ratings(game, expectation);
+        if (count == 0)
+            expectation.csv_fields = 5 + (skater_stat::COUNT - 1) + (goalie_stat::COUNT - 1) + 1;
+        return expectation;
+    }
     if (kind == Kind::games) {
         std::vector<GameListEntry> list;
         if (count > 0 && read_game_list("G.DAT", count, list) != GameFileResult::ok)
@@ -424,6 +538,143 @@ void check_html(const std::string& output, const Expectation& expectation)
     check_html_rows(output, tables, expectation);
 }
 
+// A row of the season's JSON: the sums of its player, who is then checked off.
+void check_season_row(const nlohmann::json& row, const char* kind,
+    std::map<std::string, SeasonSum>& season, const std::string& output)
+{
+    if (!row.contains("name") || !row.contains("team") || !row["name"].is_string()
+        || !row["team"].is_string())
+        fail("a row of the season has no player", output);
+    const auto found = season.find(
+        kind + row["name"].get<std::string>() + '\0' + row["team"].get<std::string>());
+    if (found == season.end())
+        fail("a player of the season is not the season's, or is there twice",
+            row.dump() + "\n" + output);
+    const SeasonSum& sum = found->second;
+    const long long points = 3 * sum.stars[0] + 2 * sum.stars[1] + sum.stars[2];
+    bool same = row["kind"] == kind && row["played"] == sum.played && row["first"] == sum.stars[0]
+        && row["second"] == sum.stars[1] && row["third"] == sum.stars[2] && row["points"] == points;
+    for (const auto& [label, value] : sum.sums)
+        same = same && row[label] == value;
+    if (sum.played == 0) {
+        same = same && row["average"].is_null() && row["best"].is_null()
+            && row["best_game"].is_null();
+    } else {
+        const float average = static_cast<float>(sum.rating_sum / static_cast<double>(sum.played));
+        const nlohmann::json& best = row["best"];
+        const nlohmann::json& shown = row["average"];
+        // The program adds the ratings in runs of games: the last digits may differ.
+        same = same && row["best_game"] == sum.best_game
+            && (std::isfinite(sum.best)
+                    ? best.is_number() && static_cast<float>(best.get<double>()) == sum.best
+                    : best.is_null())
+            && (std::isfinite(average) ? shown.is_number()
+                        && std::fabs(shown.get<double>() - average)
+                            <= 1e-5 * std::max(1.0, std::fabs(double { average }))
+                                       : true);
+    }
+    if (!same)
+        fail("a row of the season is not its player's sums", output);
+    season.erase(found);
+}
+
+// The players of one kind are ordered by points, then by average (none last), then by name and
+// team as the file has them.
+void check_season_order(const nlohmann::json& rows, const std::map<std::string, SeasonSum>& all,
+    const char* kind, const std::string& output)
+{
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const nlohmann::json& a = rows[i - 1];
+        const nlohmann::json& b = rows[i];
+        if (a["points"] != b["points"]) {
+            if (a["points"] < b["points"])
+                fail("the season is not in the order of points", output);
+            continue;
+        }
+        if (a["average"].is_null() != b["average"].is_null()) {
+            if (a["average"].is_null())
+                fail("a player without games comes before one with", output);
+            continue;
+        }
+        if (!a["average"].is_null() && a["average"] != b["average"]) {
+            if (a["average"] < b["average"])
+                fail("the season is not in the order of averages", output);
+            continue;
+        }
+        const auto shown = [&](const nlohmann::json& row) {
+            return all
+                .at(kind + row["name"].get<std::string>() + '\0' + row["team"].get<std::string>())
+                .shown;
+        };
+        const std::string shown_a = shown(a);
+        const std::string shown_b = shown(b);
+        if (!std::lexicographical_compare(
+                shown_a.begin(), shown_a.end(), shown_b.begin(), shown_b.end(), [](char x, char y) {
+                    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+                }))
+            fail("the season is not in the order of names", output);
+    }
+}
+
+// The season's rows in the order of its JSON, which check_season has checked: as the HTML's
+// tables should hold them.
+Expectation season_rows_of_json(const std::string& json)
+{
+    Expectation expectation;
+    const nlohmann::json report = nlohmann::json::parse(json);
+    for (const char* kind : { "skaters", "goalies" }) {
+        for (const nlohmann::json& row : report[kind]) {
+            Expected& expected = expectation.rows.emplace_back();
+            for (const char* text : { "kind", "name", "team" })
+                expected.texts.emplace_back(text, row[text].get<std::string>());
+            for (const auto& [name, value] : row.items()) {
+                if (value.is_number_integer())
+                    expected.wholes.emplace_back(name, value.get<long long>());
+            }
+        }
+    }
+    return expectation;
+}
+
+void check_season(
+    ReportFormat format, const std::string& output, const std::map<std::string, SeasonSum>& season)
+{
+    std::size_t skaters = 0;
+    for (const auto& player : season)
+        skaters += player.second.kind == "skater" ? 1 : 0;
+    const std::size_t goalies = season.size() - skaters;
+    if (format == ReportFormat::json) {
+        nlohmann::json report;
+        try {
+            report = nlohmann::json::parse(output);
+        } catch (const nlohmann::json::exception&) {
+            fail("the season's JSON does not parse", output);
+        }
+        if (!report.is_object() || report.size() != 2 || !report["skaters"].is_array()
+            || !report["goalies"].is_array())
+            fail("the season's JSON is not its two arrays", output);
+        std::map<std::string, SeasonSum> left = season;
+        for (const char* kind : { "skater", "goalie" }) {
+            const nlohmann::json& rows = report[std::string(kind) + "s"];
+            for (const nlohmann::json& row : rows)
+                check_season_row(row, kind, left, output);
+            check_season_order(rows, season, kind, output);
+        }
+        if (!left.empty())
+            fail("a player of the season is missing", output);
+        return;
+    }
+    Expectation expectation;
+    expectation.rows.resize(season.size());
+    expectation.csv_fields = 11 + skater_stat::COUNT + (goalie_stat::COUNT - 1);
+    expectation.text_lines = (skaters > 0 ? skaters + 1 : 0) + (goalies > 0 ? goalies + 1 : 0)
+        + (skaters > 0 && goalies > 0 ? 1 : 0);
+    if (format == ReportFormat::csv)
+        check_csv(output, expectation);
+    else
+        check_text(output, expectation);
+}
+
 // Runs the report with its output and messages caught.
 int run_report(
     Kind kind, std::int16_t count, ReportFormat format, std::string& output, std::string& messages)
@@ -450,7 +701,19 @@ int run_report(
         status = report_stars("G.DAT", { "1", last }, format);
         break;
     case Kind::ratings:
-        status = report_ratings("G.DAT", last, format);
+        status = report_ratings("G.DAT", { last }, format);
+        break;
+    case Kind::every_rating:
+        status = report_ratings("G.DAT", {}, format);
+        break;
+    case Kind::named_ratings:
+        status = report_ratings("G.DAT", { "1", last }, format);
+        break;
+    case Kind::season:
+        status = report_season("G.DAT", format);
+        break;
+    case Kind::team_season:
+        status = report_season("G.DAT", format, SEASON_TEAM);
         break;
     }
     direct_reports(stdout, stderr);
@@ -469,7 +732,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 3)
         return 0;
-    const auto kind = static_cast<Kind>(data[0] & 3);
+    // Bit 5 chooses among the later reports, so that inputs found before they were added keep
+    // their meaning.
+    const auto kind = static_cast<Kind>((data[0] & 3) | ((data[0] >> 5) & 1) << 2);
     const int format_bits = (data[0] >> 2) & 3;
     const ReportFormat format = format_bits == 0 ? ReportFormat::text
         : format_bits == 1                       ? ReportFormat::csv
@@ -489,7 +754,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string warning = partial_game_warning("G.DAT", file.size());
     if (!warning.empty())
         warning += '\n';
-    if (count == 0 && (kind == Kind::named_stars || kind == Kind::ratings)) {
+    const bool names_games
+        = kind == Kind::named_stars || kind == Kind::ratings || kind == Kind::named_ratings;
+    if (count == 0 && names_games) {
         const std::string refused = kind == Kind::ratings ? "0" : "1";
         if (status != 1 || !output.empty()
             || messages
@@ -501,6 +768,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status != 0 || messages != warning)
         fail("the report failed or said more than the warning", output + messages);
 
+    if (kind == Kind::season || kind == Kind::team_season) {
+        const std::map<std::string, SeasonSum> season
+            = expect_season(count, kind == Kind::season ? "" : SEASON_TEAM);
+        if (format != ReportFormat::html) {
+            check_season(format, output, season);
+            return 0;
+        }
+        // The page's rows are checked against the JSON's, once those are checked against the sums.
+        std::string json;
+        if (run_report(kind, count, ReportFormat::json, json, messages) != 0)
+            fail("the season's JSON failed where its page did not", json + messages);
+        check_season(ReportFormat::json, json, season);
+        check_html(output, season_rows_of_json(json));
+        return 0;
+    }
     const Expectation expectation = expect_report(kind, count);
     if (format == ReportFormat::json)
         check_json(output, expectation);

@@ -1,6 +1,6 @@
 // gamehonours: lists the saved games of the hockey game, rates the players of the game the user
-// picks and names its three stars; or, with an option, prints a file's games, stars or ratings for
-// a script.
+// picks and names its three stars; or, with an option, prints for a script a file's games, stars,
+// ratings or the players of its whole season.
 #include "console.h"
 #include "dialogue.h"
 #include "options.h"
@@ -19,6 +19,8 @@ constexpr int LIST_OPTION = 2;
 constexpr int STARS_OPTION = 3;
 constexpr int RATINGS_OPTION = 4;
 constexpr int FORMAT_OPTION = 5;
+constexpr int SEASON_OPTION = 6;
+constexpr int TEAM_OPTION = 7;
 
 constexpr OptionSpec OPTIONS[] = {
     { "check", 0, OptionArgument::none, nullptr, "show every player's data first, as /CHECK does",
@@ -28,7 +30,11 @@ constexpr OptionSpec OPTIONS[] = {
     { "stars", 0, OptionArgument::required, "FILE",
         "print the three stars of each GAME named, or of every game of FILE", STARS_OPTION },
     { "ratings", 0, OptionArgument::required, "FILE",
-        "print every rated player of GAME: his figures and his rating", RATINGS_OPTION },
+        "print every rated player of each GAME named, or of every game", RATINGS_OPTION },
+    { "season", 0, OptionArgument::required, "FILE",
+        "print every player of the season: stars, ratings, sums", SEASON_OPTION },
+    { "team", 0, OptionArgument::required, "CODE",
+        "keep only the players of team CODE (not with --list)", TEAM_OPTION },
     { "format", 0, OptionArgument::required, "FORMAT",
         "text (aligned columns, the default), csv, json or html (a web page)", FORMAT_OPTION },
 };
@@ -36,10 +42,11 @@ constexpr OptionSpec OPTIONS[] = {
 constexpr ProgramOptions PROGRAM = {
     "gamehonours",
     "[--check | /CHECK]\n"
-    "   or: gamehonours --list FILE | --stars FILE [GAME...] | --ratings FILE GAME\n"
-    "                   [--format text|csv|json|html]",
-    "Rates the players of a saved game and names its three stars. Without --list, --stars or\n"
-    "--ratings it runs the dialogue.",
+    "   or: gamehonours --list FILE [--format text|csv|json|html]\n"
+    "   or: gamehonours --stars FILE [GAME...] | --ratings FILE [GAME...] | --season FILE\n"
+    "                   [--team CODE] [--format text|csv|json|html]",
+    "Rates the players of a saved game and names its three stars. Without --list, --stars,\n"
+    "--ratings or --season it runs the dialogue. FILE may be a folder: its GAMEFILE.DAT.",
     OPTIONS,
     std::size(OPTIONS),
 };
@@ -52,10 +59,11 @@ int usage_error(const std::string& message)
 
 bool is_report_option(int id)
 {
-    return id == LIST_OPTION || id == STARS_OPTION || id == RATINGS_OPTION;
+    return id == LIST_OPTION || id == STARS_OPTION || id == RATINGS_OPTION || id == SEASON_OPTION;
 }
 
-// One of --list, --stars and --ratings, with its GAME operands and the format.
+// One of --list, --stars, --ratings and --season, with its GAME operands, the team and the
+// format.
 int run_report(const CommandLine& command_line)
 {
     int report = 0;
@@ -69,9 +77,12 @@ int run_report(const CommandLine& command_line)
         ++reports_given;
     }
     if (reports_given != 1)
-        return usage_error("give one of --list, --stars and --ratings, once");
+        return usage_error("give one of --list, --stars, --ratings and --season, once");
     if (option_given(command_line, CHECK_OPTION))
-        return usage_error("--check goes with the dialogue, not with --list, --stars or --ratings");
+        return usage_error("--check goes with the dialogue, not with a report");
+    const char* team = nullptr;
+    if (option_given(command_line, TEAM_OPTION, &team) && report == LIST_OPTION)
+        return usage_error("--team goes with --stars, --ratings and --season, not with --list");
     ReportFormat format = ReportFormat::text;
     const char* format_name = nullptr;
     if (option_given(command_line, FORMAT_OPTION, &format_name)
@@ -90,17 +101,20 @@ int run_report(const CommandLine& command_line)
             return usage_error("--list takes no GAME");
         return static_cast<int>(report_games(file, format));
     }
+    const std::string team_code = team != nullptr ? team : "";
     if (report == STARS_OPTION)
-        return static_cast<int>(report_stars(file, games, format));
-    if (games.size() != 1)
-        return usage_error("--ratings takes one GAME");
-    return static_cast<int>(report_ratings(file, games.front(), format));
+        return static_cast<int>(report_stars(file, games, format, team_code));
+    if (report == RATINGS_OPTION)
+        return static_cast<int>(report_ratings(file, games, format, team_code));
+    if (!games.empty())
+        return usage_error("--season takes no GAME");
+    return static_cast<int>(report_season(file, format, team_code));
 }
 
 bool report_asked(const CommandLine& command_line)
 {
     for (const GivenOption& option : command_line.options) {
-        if (is_report_option(option.id) || option.id == FORMAT_OPTION)
+        if (is_report_option(option.id) || option.id == FORMAT_OPTION || option.id == TEAM_OPTION)
             return true;
     }
     return false;

@@ -29,6 +29,17 @@ std::string glyph_text(std::string_view cp437)
     return text;
 }
 
+// A line of code page 437 as UTF-8 with its end: in place when it is all ASCII, as most are.
+std::string glyph_line(std::string&& line, std::string_view end)
+{
+    const bool ascii = std::all_of(
+        line.begin(), line.end(), [](char byte) { return byte >= ' ' && byte <= '~'; });
+    if (!ascii)
+        line = glyph_text(line);
+    line += end;
+    return std::move(line);
+}
+
 constexpr const char* COLUMN_GAP = "  ";
 
 // One aligned line; the blanks at its end are left out.
@@ -50,7 +61,7 @@ std::string text_line(const std::vector<Column>& columns, const TextLayout& layo
     }
     while (!line.empty() && line.back() == ' ')
         line.pop_back();
-    return glyph_text(line) + '\n';
+    return glyph_line(std::move(line), "\n");
 }
 
 std::string heading_of(const Column& column)
@@ -95,11 +106,29 @@ std::string csv_line(const Row& row)
         else
             line += row[i].text;
     }
-    return glyph_text(line) + CSV_LINE_END;
+    return glyph_line(std::move(line), CSV_LINE_END);
 }
+
+// Printable ASCII but the quote and the backslash: the same in code page 437, in UTF-8 and in a
+// JSON string.
+bool is_plain_json(char byte) { return byte >= ' ' && byte <= '~' && byte != '"' && byte != '\\'; }
 
 // A text as a JSON string, escaped by the library.
 std::string json_string(const std::string& text) { return nlohmann::json(text).dump(); }
+
+// Adds a code page 437 text as a JSON string. A text with nothing to escape or convert is the text
+// in quotes, as the library writes it; the library is asked only for the others, since it costs
+// more to ask than to look.
+void append_json_text(std::string& object, const std::string& cp437)
+{
+    if (!std::all_of(cp437.begin(), cp437.end(), is_plain_json)) {
+        object += json_string(glyph_text(cp437));
+        return;
+    }
+    object += '"';
+    object += cp437;
+    object += '"';
+}
 
 // A decimal as a JSON number: its shortest form, which reads back as the same single-precision
 // value. One that is no finite number has no JSON form and is null.
@@ -124,30 +153,47 @@ std::string json_object(
         object += names[i];
         object += ':';
         if (cell.kind == CellKind::text)
-            object += json_string(glyph_text(cell.text));
+            append_json_text(object, cell.text);
         else if (cell.kind == CellKind::whole)
             object += cell.text;
+        else if (cell.kind == CellKind::empty)
+            object += "null";
         else
             object += json_decimal(cell.decimal);
     }
-    return object + "}";
+    object += '}';
+    return object;
 }
 
-// A cell of the layout's columns, of class "l" in a column that the text format aligns left.
-std::string html_cell(const char* tag, const Column& column, std::string_view cp437)
+// Printable ASCII but markup's characters: the same in code page 437, in UTF-8 and in HTML text.
+bool is_plain_html(char byte)
 {
-    std::string cell = std::string("<") + tag + (column.right_aligned ? ">" : " class=\"l\">");
-    cell += html_text(cp437);
-    return cell + "</" + tag + ">";
+    return byte >= ' ' && byte <= '~' && byte != '&' && byte != '<' && byte != '>' && byte != '"'
+        && byte != '\'';
 }
 
-std::string html_line(const std::vector<Column>& columns, const TextLayout& layout, const char* tag,
-    const std::function<std::string_view(std::size_t)>& text_of)
+// A line of cells of the layout's columns, of class "l" in a column that the text format aligns
+// left. Most texts need no reference and no conversion, and are copied as they are.
+template <typename TextOf>
+std::string html_line(const std::vector<Column>& columns, const TextLayout& layout,
+    std::string_view tag, const TextOf& text_of)
 {
     std::string line = "<tr>";
-    for (const std::size_t i : layout.columns)
-        line += html_cell(tag, columns[i], text_of(i));
-    return line + "</tr>\n";
+    for (const std::size_t i : layout.columns) {
+        const std::string_view text = text_of(i);
+        line += '<';
+        line += tag;
+        line += columns[i].right_aligned ? ">" : " class=\"l\">";
+        if (std::all_of(text.begin(), text.end(), is_plain_html))
+            line += text;
+        else
+            line += html_text(text);
+        line += "</";
+        line += tag;
+        line += '>';
+    }
+    line += "</tr>\n";
+    return line;
 }
 
 constexpr const char* HTML_TABLE_END = "</tbody>\n</table></div>\n";
@@ -217,6 +263,7 @@ std::string shortest_text(float value)
 Cell text_cell(std::string_view cp437) { return Cell { CellKind::text, std::string(cp437), 0 }; }
 Cell whole_cell(long long value) { return Cell { CellKind::whole, std::to_string(value), 0 }; }
 Cell decimal_cell(float value) { return Cell { CellKind::decimal, shortest_text(value), value }; }
+Cell empty_cell() { return Cell { CellKind::empty, "", 0 }; }
 
 TextLayout heading_layout(const std::vector<Column>& columns)
 {
@@ -254,7 +301,7 @@ TableWriter::TableWriter(
     , columns_(columns)
     , layout_(std::move(layout))
     , output_(output)
-    , json_names_(json_names(columns))
+    , json_names_(format == TableFormat::json ? json_names(columns) : std::vector<std::string> {})
 {
 }
 
@@ -295,25 +342,49 @@ std::string TableWriter::row(const Row& row) const
         return html_line(columns_, layout_, "td",
             [&](std::size_t i) -> std::string_view { return row[i].text; });
     }
-    return json_object(columns_, json_names_, row) + ",\n";
+    std::string object = json_object(columns_, json_names_, row);
+    object += ",\n";
+    return object;
 }
 
-void TableWriter::put(std::string output)
+void TableWriter::begin_json_array(const char* name)
+{
+    assert(!json_as_it_goes_);
+    json_arrays_.emplace_back(json_string(name), json_parts_.size());
+}
+
+// Written as it goes, each part goes out but for the ",\n" after its last object, which waits
+// for the next part: the array's last object takes no comma.
+void TableWriter::put(const std::string& output)
 {
     if (output.empty())
         return;
-    if (format_ == TableFormat::json)
-        json_parts_.push_back(std::move(output));
-    else
+    if (format_ == TableFormat::html && !page_started_) {
+        page_started_ = true;
+        write_standard_text(output_, page_start_);
+        page_start_ = {};
+    }
+    if (format_ != TableFormat::json) {
         write_standard_text(output_, output);
+        return;
+    }
+    if (!json_as_it_goes_) {
+        json_parts_.push_back(output);
+        return;
+    }
+    write_standard_text(output_, json_begun_ ? ",\n" : "[\n");
+    json_begun_ = true;
+    write_standard_text(output_, std::string_view(output).substr(0, output.size() - 2));
 }
 
-// Starts the page the first time, and ends the table open.
+std::string TableWriter::table_end() const
+{
+    return format_ == TableFormat::html ? HTML_TABLE_END : "";
+}
+
+// Ends the table open.
 void TableWriter::end_html_table()
 {
-    if (!page_started_)
-        put(std::exchange(page_start_, {}));
-    page_started_ = true;
     if (table_open_)
         put(HTML_TABLE_END);
     table_open_ = false;
@@ -334,23 +405,43 @@ void TableWriter::put_rows(const std::vector<Row>& rows)
         put(this->row(row));
 }
 
+// Writes an array of the objects in json_parts_[first] to json_parts_[end - 1], each followed by
+// ",\n", one by one: a copy of them all would double what the table costs.
+void TableWriter::write_json_array(std::size_t first, std::size_t end)
+{
+    if (first == end) {
+        write_standard_text(output_, "[]");
+        return;
+    }
+    std::string& last = json_parts_[end - 1];
+    last.replace(last.size() - 2, 2, "\n");
+    write_standard_text(output_, "[\n");
+    for (std::size_t i = first; i < end; ++i)
+        write_standard_text(output_, json_parts_[i]);
+    write_standard_text(output_, "]");
+}
+
 bool TableWriter::finish()
 {
     if (format_ == TableFormat::html) {
         end_html_table();
         put(std::exchange(page_end_, {}));
     }
-    if (format_ == TableFormat::json) {
-        if (json_parts_.empty()) {
-            write_standard_text(output_, "[]\n");
-        } else {
-            std::string& last = json_parts_.back();
-            last.replace(last.size() - 2, 2, "\n");
-            write_standard_text(output_, "[\n");
-            for (const std::string& part : json_parts_)
-                write_standard_text(output_, part);
-            write_standard_text(output_, "]\n");
+    if (format_ == TableFormat::json && json_begun_) {
+        write_standard_text(output_, "\n]\n");
+    } else if (format_ == TableFormat::json && json_arrays_.empty()) {
+        write_json_array(0, json_parts_.size());
+        write_standard_text(output_, "\n");
+    } else if (format_ == TableFormat::json) {
+        write_standard_text(output_, "{\n");
+        for (std::size_t k = 0; k < json_arrays_.size(); ++k) {
+            const bool last = k + 1 == json_arrays_.size();
+            write_standard_text(output_, json_arrays_[k].first + ":");
+            write_json_array(
+                json_arrays_[k].second, last ? json_parts_.size() : json_arrays_[k + 1].second);
+            write_standard_text(output_, last ? "\n" : ",\n");
         }
+        write_standard_text(output_, "}\n");
     }
     return std::fflush(output_) == 0 && !std::ferror(output_);
 }

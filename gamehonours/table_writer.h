@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 enum class TableFormat { text, csv, json, html };
@@ -21,7 +22,9 @@ std::string html_text(std::string_view cp437);
 // A number in the shortest decimal form that reads back as the same single-precision value.
 std::string shortest_text(float value);
 
-enum class CellKind { absent, text, whole, decimal };
+// An absent value is left out of JSON; an empty one, a value that the row cannot have (the
+// average of no games), is empty in text and CSV and null in JSON.
+enum class CellKind { absent, text, whole, decimal, empty };
 
 // One value of a row. Texts stay in code page 437 until they are written, so that the text
 // format's widths count characters.
@@ -35,6 +38,7 @@ Cell text_cell(std::string_view cp437);
 Cell whole_cell(long long value);
 // In JSON a value that is no finite number has no form and is null.
 Cell decimal_cell(float value);
+Cell empty_cell();
 
 using Row = std::vector<Cell>; // a cell for each column, in their order
 
@@ -56,9 +60,10 @@ TextLayout fitted_layout(const std::vector<Column>& columns, const std::vector<R
 
 // A table being written: text and CSV go out a line at a time (CSV lines end in CR LF, text lines
 // leave out their trailing blanks); JSON, an array of objects without the absent values, is kept
-// until finish, so that a failure part way writes none of it. HTML goes out a row at a time too:
-// each heading starts a table of the layout's columns (closing the one before), in a
-// <div class="table"> so that a page can let it scroll; text columns' cells are of class "l".
+// until finish, so that a failure part way writes none of it, unless it is to go out as it comes.
+// HTML goes out a row at a time too: each heading starts a table of the layout's columns (closing
+// the one before), in a <div class="table"> so that a page can let it scroll; text columns' cells
+// are of class "l".
 class TableWriter {
 public:
     TableWriter(TableFormat format, const std::vector<Column>& columns, TextLayout layout,
@@ -67,18 +72,27 @@ public:
     TableFormat format() const { return format_; }
     // The text format's layout from here on.
     void set_layout(TextLayout layout) { layout_ = std::move(layout); }
+    // JSON goes out as it is put, for a table too large to keep: a failure part way then leaves
+    // an array that is not closed. Before anything is put.
+    void write_as_it_goes() { json_as_it_goes_ = true; }
+    // JSON put from here on goes into an array of this name, and the table is written as one
+    // object of these arrays, in their order. Kept JSON only.
+    void begin_json_array(const char* name);
 
-    // In HTML, the page that the tables go on: `start` is written before the first heading, `end`
-    // by finish, after the last table.
+    // In HTML, the page that the tables go on: `start` is written before anything else is put,
+    // `end` by finish, after the last table.
     void set_page(std::string start, std::string end);
 
     // The headings' line (none in JSON) and a row's, as put would write them; safe to make from
     // several threads at once.
     std::string heading() const;
     std::string row(const Row& row) const;
+    // In HTML, what ends a table that heading began, for a table made whole without put_heading;
+    // "" in the other formats.
+    std::string table_end() const;
 
     // Writes what heading and row made, or keeps it for JSON.
-    void put(std::string output);
+    void put(const std::string& output);
     void put_heading();
     void put_rows(const std::vector<Row>& rows);
 
@@ -86,6 +100,7 @@ public:
     bool finish();
 
 private:
+    void write_json_array(std::size_t first, std::size_t end);
     void end_html_table();
 
     TableFormat format_;
@@ -94,6 +109,10 @@ private:
     std::FILE* output_;
     std::vector<std::string> json_names_; // the columns' names as JSON strings
     std::vector<std::string> json_parts_; // objects, each followed by ",\n"
+    // The named arrays: each name as a JSON string, and the first of json_parts_ in it.
+    std::vector<std::pair<std::string, std::size_t>> json_arrays_;
+    bool json_as_it_goes_ = false;
+    bool json_begun_ = false; // "[" went out, written as it goes
     std::string page_start_;
     std::string page_end_;
     bool page_started_ = false;

@@ -181,6 +181,8 @@ bool copy_from_windows(const WindowCopy* copies, std::size_t count);
 
 // Whether anything stands at the path, a link to nothing included.
 bool path_exists(const std::string& path);
+// Whether the path names a folder, links followed.
+bool is_folder(const std::string& path);
 // The absolute path of the current folder, for messages; "." when it cannot be told.
 std::string current_folder();
 // Removes the file at the path when it is still the open file (one made here), not another that

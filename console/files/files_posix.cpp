@@ -407,6 +407,12 @@ bool path_exists(const std::string& path)
     return ::lstat(path.c_str(), &status) == 0;
 }
 
+bool is_folder(const std::string& path)
+{
+    struct stat status { };
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 std::string current_folder()
 {
     std::error_code unknown;

@@ -474,6 +474,15 @@ bool path_exists(const std::string& path)
     return name && ::GetFileAttributesW(name->c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool is_folder(const std::string& path)
+{
+    const std::optional<std::wstring> name = wide(path);
+    if (!name)
+        return false;
+    const DWORD attributes = ::GetFileAttributesW(name->c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 std::string current_folder()
 {
     std::wstring folder(MAX_PATH, L'\0');

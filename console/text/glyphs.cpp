@@ -87,8 +87,17 @@ void append_utf8(std::string& out, char32_t character)
     }
 }
 
+// Code page 437's blank to tilde are ASCII's, and so their own UTF-8: a run of them is copied
+// whole, which is most of a report's text.
 void append_cp437_as_utf8(std::string& out, std::string_view cp437)
 {
-    for (const char byte : cp437)
-        append_utf8(out, cp437_glyph(static_cast<std::uint8_t>(byte)));
+    const auto is_ascii = [](char byte) { return byte >= ' ' && byte <= '~'; };
+    for (auto at = cp437.begin(); at != cp437.end();) {
+        const auto run_end = std::find_if_not(at, cp437.end(), is_ascii);
+        out.append(at, run_end);
+        if (run_end == cp437.end())
+            break;
+        append_utf8(out, cp437_glyph(static_cast<std::uint8_t>(*run_end)));
+        at = run_end + 1;
+    }
 }

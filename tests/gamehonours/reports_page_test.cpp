@@ -93,10 +93,14 @@ struct Page {
 TEST_F(ReportPages, ParseStrictlyAndShowTheirTablesInABrowserAt360Pixels)
 {
     // Stars: two games of three. Ratings: the goalies' table and the skaters', and the game's
-    // stars charted. The list: its two games, and no chart.
+    // stars charted; of every game, those of each game. The season: the skaters' table and the
+    // goalies', and a bar for each player with star points (one is a star of both games). The
+    // list: its two games, and no chart.
     const Page pages[] = {
         { { "--stars", "G.DAT" }, 1, 1 + 6, 6 },
         { { "--ratings", "G.DAT", "1" }, 2, 1 + 4 + 1 + 36, 3 },
+        { { "--ratings", "G.DAT" }, 4, 2 * (1 + 4 + 1 + 36), 6 },
+        { { "--season", "G.DAT" }, 2, 1 + 37 + 1 + 4, 5 },
         { { "--list", "G.DAT" }, 1, 1 + 2, 0 },
     };
     for (const Page& page : pages) {

@@ -64,7 +64,8 @@ TEST(ReportEveryStar, KeepsTheWholeLinesWrittenBeforeTheFileFails)
         std::filesystem::resize_file(folder / "G.DAT", 20 * RECORD_SIZE);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        const ReportResult status = report_every_star("G.DAT", file.get(), size, format);
+        const ReportResult status
+            = report_every_game(EveryGame::stars, "G.DAT", file.get(), size, format);
         const std::string output = testing::internal::GetCapturedStdout();
         const std::string error = testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, ReportResult::failed);
@@ -80,6 +81,42 @@ TEST(ReportEveryStar, KeepsTheWholeLinesWrittenBeforeTheFileFails)
     }
 }
 
+TEST(ReportEveryGame, LeavesTheRatingsJsonUnfinishedAndNoOtherWhenTheFileFails)
+{
+    ScratchDirectory folder;
+    std::vector<Bytes> records(40, plain_game("Game"));
+    for (const EveryGame report : { EveryGame::stars, EveryGame::ratings, EveryGame::season }) {
+        write_file(folder / "G.DAT", file_of(records));
+        FileHandle file(::open((folder / "G.DAT").string().c_str(), O_RDONLY));
+        ASSERT_TRUE(file);
+        std::filesystem::resize_file(folder / "G.DAT", 20 * RECORD_SIZE);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const ReportResult status
+            = report_every_game(report, "G.DAT", file.get(), 40 * RECORD_SIZE, ReportFormat::json);
+        const std::string output = testing::internal::GetCapturedStdout();
+        const std::string error = testing::internal::GetCapturedStderr();
+        SCOPED_TRACE(static_cast<int>(report));
+        EXPECT_EQ(status, ReportResult::failed);
+        EXPECT_EQ(
+            error, "gamehonours: G.DAT cannot be read: it became shorter while it was read\n");
+        if (report == EveryGame::ratings) {
+            // The 16 games before the run that fails went out; the array is not closed.
+            EXPECT_TRUE(output.starts_with("[\n{\"game\":1,")) << output;
+            EXPECT_TRUE(
+                output.ends_with("\"game\":16,\"kind\":\"skater\",\"number\":36,"
+                                 "\"name\":\"Skater36, Sam\",\"team\":\"BRK\",\"GLS\":0,"
+                                 "\"AST\":0,\"SHOTS\":0,\"FOW\":0,\"FOL\":0,\"SHG\":0,"
+                                 "\"GWG\":0,\"GTG\":0,\"+/-\":0,\"PIM\":0,\"MIN\":0,"
+                                 "\"HITS\":0,\"CW\":0,\"CL\":0,\"PC\":0,\"PI\":0,\"rating\":0}"))
+                << output;
+            EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 16 * 40);
+        } else {
+            EXPECT_EQ(output, "");
+        }
+    }
+}
+
 TEST(ReportEveryStar, GivesTheSystemsReasonForAReadThatFailed)
 {
     ScratchDirectory folder;
@@ -90,7 +127,7 @@ TEST(ReportEveryStar, GivesTheSystemsReasonForAReadThatFailed)
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const ReportResult status
-        = report_every_star("G.DAT", file.get(), RECORD_SIZE, ReportFormat::csv);
+        = report_every_game(EveryGame::stars, "G.DAT", file.get(), RECORD_SIZE, ReportFormat::csv);
     const std::string output = testing::internal::GetCapturedStdout();
     // The system's words, which differ between systems: never those for a file that shrank.
     const std::string error = testing::internal::GetCapturedStderr();

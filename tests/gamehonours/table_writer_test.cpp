@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -107,6 +108,68 @@ TEST(TableWriter, TakesTheFormatsByName)
         EXPECT_FALSE(parse_table_format(name, format)) << name;
 }
 
+namespace {
+
+// What a JSON table writes when `put` has given it what it puts of rows().
+std::string written_json(const std::function<void(TableWriter&, const std::vector<Row>&)>& put)
+{
+    std::FILE* stream = std::tmpfile();
+    EXPECT_NE(stream, nullptr);
+    TableWriter table(TableFormat::json, COLUMNS, heading_layout(COLUMNS), stream);
+    put(table, rows());
+    EXPECT_TRUE(table.finish());
+    return contents_of(stream);
+}
+
+} // namespace
+
+TEST(TableWriter, WritesJsonAsItGoesAsItWouldHaveKeptIt)
+{
+    const std::string kept = written_json(
+        [](TableWriter& table, const std::vector<Row>& rows) { table.put_rows(rows); });
+    const std::string streamed = written_json([](TableWriter& table, const std::vector<Row>& rows) {
+        table.write_as_it_goes();
+        table.put_rows(rows);
+    });
+    EXPECT_EQ(streamed, kept);
+    EXPECT_EQ(
+        written_json([](TableWriter& table, const std::vector<Row>&) { table.write_as_it_goes(); }),
+        "[]\n");
+}
+
+TEST(TableWriter, WritesTheObjectsOfNamedArrays)
+{
+    const std::string text = written_json([](TableWriter& table, const std::vector<Row>& rows) {
+        table.begin_json_array("first");
+        table.put(table.row(rows[0]));
+        table.put(table.row(rows[2]));
+        table.begin_json_array("none");
+        table.begin_json_array("last");
+        table.put(table.row({ whole_cell(1), text_cell("x"), empty_cell() }));
+    });
+    EXPECT_EQ(text,
+        "{\n"
+        "\"first\":[\n"
+        "{\"game\":7,\"name\":\"A \\\"b\\\", c\",\"value\":0.5},\n"
+        "{\"game\":-3,\"name\":\"\",\"value\":null}\n"
+        "],\n"
+        "\"none\":[],\n"
+        "\"last\":[\n"
+        "{\"game\":1,\"name\":\"x\",\"value\":null}\n"
+        "]\n"
+        "}\n");
+}
+
+TEST(TableWriter, WritesAnEmptyValueAsNothingOrNull)
+{
+    const std::vector<Row> empty_rows = { { whole_cell(1), text_cell("x"), empty_cell() } };
+    EXPECT_EQ(written(TableFormat::csv, empty_rows), "\"game\",\"name\",\"value\"\r\n1,\"x\",\r\n");
+    EXPECT_EQ(written(TableFormat::text, empty_rows), "GAME  NAME  VALUE\n   1  x\n");
+    EXPECT_NE(written(TableFormat::html, empty_rows)
+                  .find("<tr><td>1</td><td class=\"l\">x</td><td></td></tr>"),
+        std::string::npos);
+}
+
 TEST(TableWriter, PutsHtmlTablesOnTheirPageEachClosedBeforeTheNext)
 {
     std::FILE* stream = std::tmpfile();
@@ -125,6 +188,25 @@ TEST(TableWriter, PutsHtmlTablesOnTheirPageEachClosedBeforeTheNext)
         "<tr><td>1</td><td>2</td></tr>\n"
         "</tbody>\n</table></div>\n"
         "<div class=\"table\"><table>\n<thead>\n<tr><th>B</th></tr>\n</thead>\n<tbody>\n"
+        "</tbody>\n</table></div>\n"
+        "[end]\n");
+}
+
+// A table made whole elsewhere (by another thread) is put as one text, after the page's start.
+TEST(TableWriter, PutsAWholeHtmlTableAfterThePageStart)
+{
+    std::FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    const std::vector<Column> columns = { { "a", true } };
+    TableWriter page(TableFormat::html, columns, heading_layout(columns), stream);
+    page.set_page("[start]\n", "[end]\n");
+    const TableWriter table(TableFormat::html, columns, heading_layout(columns), nullptr);
+    page.put(table.heading() + table.row({ whole_cell(1) }) + table.table_end());
+    EXPECT_TRUE(page.finish());
+    EXPECT_EQ(contents_of(stream),
+        "[start]\n"
+        "<div class=\"table\"><table>\n<thead>\n<tr><th>A</th></tr>\n</thead>\n<tbody>\n"
+        "<tr><td>1</td></tr>\n"
         "</tbody>\n</table></div>\n"
         "[end]\n");
 }

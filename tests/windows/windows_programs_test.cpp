@@ -215,15 +215,20 @@ TEST(WindowsNames, GamehonoursListsTheGamesOfTheFileNamed)
         EXPECT_EQ(run.exit_status, 0) << name << ": " << run.error;
         EXPECT_EQ(run.screen, listed.screen) << name;
     }
-    // The reason for a refusal is that of the file named too.
+    // A folder means its GAMEFILE.DAT, and a refusal names that file.
     const std::string folder_name = std::string(NON_LATIN_NAMES[1]) + ".DAT";
     std::filesystem::create_directory(folder.path() / utf8_path(folder_name));
     const ProgramRun refused
         = run_program(GAMEHONOURS, folder.path(), "", { "--list", folder_name });
     EXPECT_EQ(refused.exit_status, 1);
-    EXPECT_NE(
-        refused.error.find(folder_name + " cannot be read: Is a directory"), std::string::npos)
+    EXPECT_NE(refused.error.find(folder_name + "/GAMEFILE.DAT cannot be read: "), std::string::npos)
         << refused.error;
+    std::filesystem::copy_file(
+        folder / "GAMEFILE.DAT", folder.path() / utf8_path(folder_name) / "GAMEFILE.DAT");
+    const ProgramRun in_folder
+        = run_program(GAMEHONOURS, folder.path(), "", { "--list", folder_name });
+    EXPECT_EQ(in_folder.exit_status, 0) << in_folder.error;
+    EXPECT_EQ(in_folder.screen, listed.screen);
 }
 
 TEST(WindowsNames, TakesAHomeFolderThatTheAnsiCodePageCannotName)
