@@ -8,34 +8,17 @@
 #   cmake --workflow --preset default        # a release build in build/
 #   bench/gamehonours/season.sh build/bin/gamehonours [RUNS]
 #
-# The file is built from the sample games of make_samples, which sits beside gamehonours in the
-# build: doubled with cat until it is large enough and cut at 32,767 records with truncate.
+# The file is built as large_file.sh says.
 set -euo pipefail
 
 gamehonours=$(realpath "${1:?usage: season.sh path/to/gamehonours [runs]}")
-make_samples=$(dirname "$gamehonours")/make_samples
 runs=${2:-21}
-games=32767
-record_size=19796
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$make_samples" gamehonours "$work"
-file=$work/GAMEFILE.DAT
-while (($(stat -c %s "$file") < games * record_size)); do
-    cat "$file" "$file" >"$work/double"
-    mv "$work/double" "$file"
-done
-truncate -s $((games * record_size)) "$file"
+. "$(dirname "$0")/large_file.sh"
 
 run_report() { "$gamehonours" "$1" "$file" --format "$2" >/dev/null; }
-run_cat() { cat "$file" >/dev/null; }
-seconds_of() {
-    local start=$EPOCHREALTIME
-    "$@"
-    echo "$start $EPOCHREALTIME" | awk '{ printf "%.6f\n", $2 - $1 }'
-}
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 peak_kb() { /usr/bin/time -f %M "$gamehonours" "$1" "$file" --format "$2" 2>&1 >/dev/null | tail -1; }
 
 echo "runs: $runs pairs per report and format, GAMEFILE.DAT of $games games ($(stat -c %s "$file") bytes), warm cache"
