@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// The file name that an empty file-name answer, or a folder on the command line, means.
+constexpr const char* DEFAULT_FILE_NAME = "GAMEFILE.DAT";
+
 struct GamePath {
     std::string text; // directory text, "\", file name text
     std::size_t directory_length; // how much of the text the directory answer was

@@ -3,6 +3,7 @@
 // ratings or the players of its whole season.
 #include "console.h"
 #include "dialogue.h"
+#include "glyphs.h"
 #include "options.h"
 #include "reports.h"
 #include "three_stars.h"
@@ -83,6 +84,11 @@ int run_report(const CommandLine& command_line)
     const char* team = nullptr;
     if (option_given(command_line, TEAM_OPTION, &team) && report == LIST_OPTION)
         return usage_error("--team goes with --stars, --ratings and --season, not with --list");
+    // The file's team codes are code page 437: the code typed is compared in that form.
+    std::string team_code;
+    if (team != nullptr && (*team == '\0' || !cp437_of_utf8(team, team_code)))
+        return usage_error(
+            std::string("a team CODE is a code the game can hold, not \"") + team + "\"");
     ReportFormat format = ReportFormat::text;
     const char* format_name = nullptr;
     if (option_given(command_line, FORMAT_OPTION, &format_name)
@@ -101,7 +107,6 @@ int run_report(const CommandLine& command_line)
             return usage_error("--list takes no GAME");
         return static_cast<int>(report_games(file, format));
     }
-    const std::string team_code = team != nullptr ? team : "";
     if (report == STARS_OPTION)
         return static_cast<int>(report_stars(file, games, format, team_code));
     if (report == RATINGS_OPTION)

@@ -121,7 +121,8 @@ struct ReadBuffer {
     std::uint8_t* data() { return heap.empty() ? stack.data() : heap.data(); }
 
     std::vector<std::uint8_t> heap;
-    std::array<std::uint8_t, FIRST_BYTES_ON_STACK> stack; // each read fills what it uses
+    // Zero to begin with: bytes that a reading of parts leaves are the same on every path.
+    std::array<std::uint8_t, FIRST_BYTES_ON_STACK> stack {};
     Access access;
     FileWindow window; // of the run last mapped, when it was
     FileHandle own_file; // the thread's own descriptor of the file, when it has one
@@ -216,15 +217,15 @@ RunState do_run(const SharedReading& shared, int run, ReadBuffer& buffer)
     const int count = std::min(reading.records_per_run, reading.count - first);
     const bool whole = reading.record_bytes == RECORD_SIZE;
     const int per_read = whole ? count : 1;
-    const bool mapped = !whole && prepare_run(shared, first, count, buffer);
-    const FileWindow& window = buffer.window;
-    const ReadBytes& read = buffer.own_read ? buffer.own_read : reading.read;
     RunState state;
     state.done = true;
     if (buffer.other_file) {
         state.result = GameFileResult::read_failed;
         return state;
     }
+    const bool mapped = !whole && prepare_run(shared, first, count, buffer);
+    const FileWindow& window = buffer.window;
+    const ReadBytes& read = buffer.own_read ? buffer.own_read : reading.read;
     try {
         for (int n = first; n < first + count; n += per_read) {
             const bool copied = mapped
@@ -355,8 +356,8 @@ GameFileResult read_runs_in_order(
     if (reading.count <= 0)
         return GameFileResult::ok;
     SharedReading shared(reading, handling);
-    shared.access = access_of(reading, std::min(reading.readers, shared.runs));
     const int readers = std::min(reading.readers, shared.runs);
+    shared.access = access_of(reading, readers);
     std::optional<WindowFaultGuard> fault_guard;
     if (shared.access == Access::mapped)
         fault_guard.emplace();

@@ -72,9 +72,6 @@ struct ReportFile {
     std::string name;
 };
 
-// The dialogue's file name when its answer is left empty.
-constexpr const char* DEFAULT_FILE_NAME = "GAMEFILE.DAT";
-
 // Opens the file that FILE names (GAMEFILE.DAT in it when FILE is a folder), says on standard
 // error when its last game is cut short or bytes after the last game are not read, and returns
 // ReportResult::done; or reports why it cannot be read.

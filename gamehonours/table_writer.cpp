@@ -1,6 +1,7 @@
 // CSV quoting is libcsv's and JSON is nlohmann's; the code here only lays the values out.
 #include "table_writer.h"
 
+#include "ascii_case.h"
 #include "console.h"
 #include "glyphs.h"
 #include "platform.h"

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr const char* DEFAULT_FILE_NAME = "GAMEFILE.DAT";
-
 constexpr int EXIT_DONE = 0;
 
 // What follows one game: a new file, the same file again, or the end (the user's N, a file

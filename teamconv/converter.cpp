@@ -3,6 +3,7 @@
 // and its first team record gives the computer-coach options of every team.
 #include "converter.h"
 
+#include "ascii_case.h"
 #include "console.h"
 #include "dos_files.h"
 #include "files.h"

@@ -1,6 +1,7 @@
 // The converter's messages and its yes/no question.
 #include "prompts.h"
 
+#include "ascii_case.h"
 #include "console.h"
 #include "files.h"
 

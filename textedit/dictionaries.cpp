@@ -9,7 +9,6 @@
 #include "little_endian.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,34 +16,11 @@
 
 namespace {
 
-// Calls found(offset) for each zero byte of data in order, up to size, while it returns true. The
-// bytes are taken eight at a time, a zero among them found by its high bit in a mask: starting
-// the game's largest dictionaries costs a few instructions a word, not a few a byte.
+// Calls found(offset) for each zero byte of data in order, up to size, while it returns true.
 template <typename Found>
 void for_each_zero(const std::uint8_t* data, std::size_t size, Found found)
 {
-    constexpr std::uint64_t LOW_SEVEN = 0x7F7F7F7F7F7F7F7FULL;
-    std::size_t at = 0;
-    for (; at + 8 <= size; at += 8) {
-        std::uint64_t bytes = 0;
-        std::memcpy(&bytes, data + at, 8);
-        // The high bit of each zero byte, and of no other.
-        std::uint64_t zeros = ~(((bytes & LOW_SEVEN) + LOW_SEVEN) | bytes | LOW_SEVEN);
-        while (zeros != 0) {
-            int byte = 0; // counted from the lowest address
-            if constexpr (std::endian::native == std::endian::little) {
-                byte = std::countr_zero(zeros) / 8;
-                zeros &= zeros - 1;
-            } else {
-                const int leading = std::countl_zero(zeros);
-                byte = leading / 8;
-                zeros &= ~(std::uint64_t { 1 } << (63 - leading));
-            }
-            if (!found(at + static_cast<std::size_t>(byte)))
-                return;
-        }
-    }
-    for (; at < size; ++at)
+    for (std::size_t at = 0; at < size; ++at)
         if (data[at] == 0 && !found(at))
             return;
 }

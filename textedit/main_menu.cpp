@@ -2,6 +2,7 @@
 // user's text as the game would store it.
 #include "main_menu.h"
 
+#include "ascii_case.h"
 #include "chooser.h"
 #include "console.h"
 #include "exit_status.h"

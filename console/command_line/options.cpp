@@ -184,6 +184,9 @@ std::string argument_problem(
     const std::string& word = view.typed[static_cast<std::size_t>(index)];
     if (word.starts_with("--"))
         return long_option_problem(options, word);
+    // A byte beyond ASCII is part of a character: the word is told whole, as UTF-8 it is.
+    if (character < 0 || character >= 0x80)
+        return "unknown option " + quoted_option(word);
     return short_option_problem(options, character);
 }
 

@@ -276,8 +276,9 @@ enum class [[nodiscard]] BackupResult {
     interrupted = 3, // a request to end the program came while the file was read
 };
 
-// Keeps the file at `path` whole under `backup_path`, which must be free: as a second link to the
-// same file where the file system allows it, otherwise as a copy. An older backup is never
-// replaced. Unless the backup is kept, `failure` (when given) gets why.
+// Keeps the file at `path` whole under `backup_path`, which must be free: as a copy of its bytes,
+// or, when they cannot be read, as a second link to the same file where the file system allows
+// it. An older backup is never replaced. Unless the backup is kept, `failure` (when given) gets
+// why.
 BackupResult keep_backup(
     const std::string& path, const std::string& backup_path, FileFailure* failure = nullptr);

@@ -310,8 +310,7 @@ void* reserve_aligned(std::size_t length)
     const std::uintptr_t aligned = (start + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE;
     if (aligned > start)
         ::munmap(reserved, aligned - start);
-    if (aligned + length < start + length + LARGE_PAGE)
-        ::munmap(reinterpret_cast<void*>(aligned + length), start + LARGE_PAGE - aligned);
+    ::munmap(reinterpret_cast<void*>(aligned + length), start + LARGE_PAGE - aligned);
     return reinterpret_cast<void*>(aligned);
 }
 

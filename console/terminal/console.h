@@ -11,8 +11,6 @@
 // every end the last screen is written to standard output as UTF-8 text.
 #pragma once
 
-#include "ascii_case.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

@@ -101,3 +101,51 @@ void append_cp437_as_utf8(std::string& out, std::string_view cp437)
         at = run_end + 1;
     }
 }
+
+// The UTF-8 character at the start of `text`: its length in bytes, or 0 when no well-formed
+// character starts there (an overlong form, a surrogate, a sequence cut short).
+std::size_t decode_utf8(std::string_view text, char32_t& character)
+{
+    const auto byte = [&text](std::size_t at) { return static_cast<std::uint8_t>(text[at]); };
+    const std::uint8_t first = byte(0);
+    std::size_t length = 0;
+    char32_t smallest = 0;
+    if (first < 0x80)
+        length = 1;
+    else if (first >= 0xC2 && first <= 0xDF)
+        length = 2, smallest = 0x80, character = first & 0x1F;
+    else if (first >= 0xE0 && first <= 0xEF)
+        length = 3, smallest = 0x800, character = first & 0x0F;
+    else if (first >= 0xF0 && first <= 0xF4)
+        length = 4, smallest = 0x10000, character = first & 0x07;
+    if (length == 0 || length > text.size())
+        return 0;
+    if (length == 1) {
+        character = first;
+        return 1;
+    }
+    for (std::size_t at = 1; at < length; ++at) {
+        if ((byte(at) & 0xC0) != 0x80)
+            return 0;
+        character = character << 6 | (byte(at) & 0x3F);
+    }
+    if (character < smallest || character > 0x10FFFF
+        || (character >= 0xD800 && character <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+bool cp437_of_utf8(std::string_view utf8, std::string& cp437)
+{
+    cp437.clear();
+    while (!utf8.empty()) {
+        char32_t character = 0;
+        const std::size_t length = decode_utf8(utf8, character);
+        const int code = length == 0 ? -1 : cp437_from_unicode(character);
+        if (code < 0)
+            return false;
+        cp437 += static_cast<char>(code);
+        utf8.remove_prefix(length);
+    }
+    return true;
+}

@@ -265,6 +265,8 @@ TEST(KeepBackup, KeepsTheFileWholeAndNeverReplacesAnOlderBackup)
         if (c.want == BackupResult::kept) {
             EXPECT_EQ(read_file(backup), "damaged\x01"s);
             EXPECT_EQ(read_file(file), "damaged\x01"s);
+            // A copy: a second link would change when the game writes the file in place.
+            EXPECT_FALSE(fs::equivalent(file, backup));
             EXPECT_EQ(names_in(folder.path()),
                 (std::vector<std::string> { "XTRATEXT.BAK", "XTRATEXT.DAT" }));
         } else {

@@ -119,6 +119,7 @@ TEST(ParseCommandLine, TellsTheFirstProblemInTheProgramsOwnWordsAndWhereHelpIs)
         { { "--frobnicate" }, "unknown option '--frobnicate'" },
         { { "--frob=nicate" }, "unknown option '--frob'" }, { { "-x" }, "unknown option '-x'" },
         { { "-Vx" }, "unknown option '-x'" },
+        { { "-\xc3\xa9" }, "unknown option '-\xc3\xa9'" }, // told as the character it is
         { { "--input" }, "option '--input' needs an argument" },
         { { "--in" }, "option '--input' needs an argument" },
         { { "-i" }, "option '-i' needs an argument" },

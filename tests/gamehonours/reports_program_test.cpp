@@ -459,6 +459,9 @@ TEST_F(Reports, RefusesWhatItCannotDoWithAMessageAndItsStatus)
         { { "--season", "GAMEFILE.DAT", "1" }, 64 },
         { { "--list", "GAMEFILE.DAT", "--team", "ASH" }, 64 },
         { { "--team", "ASH" }, 64 },
+        { { "--season", "GAMEFILE.DAT", "--team", "" }, 64 },
+        { { "--season", "GAMEFILE.DAT", "--team", "\xff" }, 64 },
+        { { "--season", "GAMEFILE.DAT", "--team", "\u4e2d" }, 64 },
         { { "--season", "GAMEFILE.DAT", "--ratings", "GAMEFILE.DAT" }, 64 },
         { { "--list", "GAMEFILE.DAT", "1" }, 64 },
         { { "--list", "GAMEFILE.DAT", "--format", "xml" }, 64 },
@@ -689,6 +692,21 @@ TEST_F(Reports, KeepsOneTeamsPlayersInEachReport)
     ASSERT_EQ(rated.size(), 2u + 17);
     for (const nlohmann::json& row : rated)
         EXPECT_EQ(row["team"], "ASH");
+
+    // A code with a letter beyond ASCII is typed as UTF-8 and stored as code page 437 ("\x8e" is
+    // "\u00c4"), on the page's title too.
+    Bytes game = plain_game("Final");
+    for (int slot = 0; slot < 20; ++slot)
+        put_text(game, slot_at(slot) + TEAM_CODE_AT, "\x8eSH");
+    write_file(folder / "U.DAT", file_of({ game }));
+    result = run({ "--stars", "U.DAT", "--team", "\u00c4SH", "--format", "csv" });
+    const Table kept = parse_csv(result.screen);
+    ASSERT_EQ(kept.size(), 1u + 3) << result.screen;
+    for (std::size_t row = 1; row < kept.size(); ++row)
+        EXPECT_EQ(kept[row][3], "\u00c4SH");
+    result = run({ "--season", "U.DAT", "--team", "\u00c4SH", "--format", "html" });
+    EXPECT_NE(result.screen.find("<title>Season, team \u00c4SH</title>"), std::string::npos)
+        << result.screen.substr(0, 400);
 }
 
 TEST_F(Reports, RatesSeveralGamesOrEveryGameAsEachGameAlone)
