@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,9 +36,9 @@ template <std::size_t Width> struct FieldText {
 
     void assign(const std::uint8_t* field)
     {
+        // The whole width in one copy of a known size costs less than the text byte by byte.
+        std::memcpy(characters.data(), field, Width);
         length = static_cast<std::uint8_t>(trimmed_length(field, Width));
-        for (std::size_t i = 0; i < length; ++i)
-            characters[i] = static_cast<char>(field[i]);
     }
     std::string_view text() const { return std::string_view(characters.data(), length); }
 };

@@ -3,12 +3,13 @@
 // rest up; the calling thread hands the runs on in order and reads runs itself while the next one
 // is not done, so the reading gets done also when no other thread could be started. Each thread
 // reads into a buffer of its own. A reading of a record's first bytes on a core or two maps the
-// file a run at a time where the system allows it, since a few bytes copied from each page of a
-// mapping cost less than a system call for each record; a mapping is only as large as a run, so a
+// file a run at a time where that pays, since a few bytes copied from each page of a mapping can
+// cost far less than a system call for each record; a mapping is only as large as a run, so a
 // large file needs no more address space than a small one, and where a run cannot be mapped it is
 // read.
 #include "record_reader.h"
 
+#include "access_choice.h"
 #include "files.h"
 #include "game_file.h"
 #include "platform.h"
@@ -29,13 +30,17 @@ namespace {
 enum class Access {
     read, // through the reading's `read`
     own_descriptors, // through a descriptor of each thread's own, the runs asked for ahead
-    mapped, // the calling thread's from a mapping of each run, copied; the others' as above
+    mapped, // from a mapping of each run, copied, where that pays; the others' threads as above
 };
 
-// On a core or two a mapping costs less than a read for each record, and only the calling thread
-// maps: each new mapping of a run interrupts every other core that runs a thread of the program
-// (the old mapping must leave their address caches), so that threads that all map wait for each
-// other. On more cores than this the threads read side by side.
+// What a mapping costs depends on how the file's pages sit in memory. Pages read in from the disk
+// lie in large pieces, each mapped at one fault, and a mapped run costs a fraction of the reads of
+// its records; pages written in small pieces are mapped a few at each fault, and a mapped run can
+// cost more than the reads. So each thread that may map weighs the two ways as it goes
+// (access_choice.h).
+// Only on a core or two do the threads map: each new mapping of a run interrupts every other core
+// that runs a thread of the program (the old mapping must leave their address caches), so that
+// many threads that all map wait for each other. On more cores than this they read side by side.
 constexpr int MOST_MAPPING_CORES = 2;
 
 Access access_of(const RecordReading& reading, int readers)
@@ -128,6 +133,7 @@ struct ReadBuffer {
     FileHandle own_file; // the thread's own descriptor of the file, when it has one
     ReadBytes own_read; // through it
     bool other_file = false; // the thread's descriptor came to another file than the reading's
+    AccessChoice choice; // between mapping a run and reading its records, where both may be
 };
 
 // Gives a thread other than the calling one a descriptor of its own, when the reading has its
@@ -135,7 +141,7 @@ struct ReadBuffer {
 // reading's.
 void open_own_file(const SharedReading& shared, ReadBuffer& buffer)
 {
-    if (buffer.access != Access::own_descriptors)
+    if (buffer.access == Access::read)
         return;
     switch (reopen_to_read(shared.reading.descriptor, buffer.own_file)) {
     case Reopen::opened:
@@ -149,7 +155,10 @@ void open_own_file(const SharedReading& shared, ReadBuffer& buffer)
     }
 }
 
-constexpr std::size_t RECORDS_FETCHED_AHEAD = 2;
+// The next record's parts are asked for while this one's are copied: each lies on a page of its
+// own, far from the last one, where the processor would not look for it by itself. A record
+// further on more often lies on a page not yet mapped, and the request is lost.
+constexpr std::size_t RECORDS_FETCHED_AHEAD = 1;
 
 // Copies the parts of the record at `at` in `window` into `bytes`; those that the window ends
 // before are zero. False when a page of the window could not be had.
@@ -168,8 +177,6 @@ bool copy_record_parts(
         if (present > 0)
             copies[copying++] = { bytes + parts[i].at, window.bytes + from, present };
     }
-    // The parts of a record a few ahead are asked for meanwhile: each lies on a page of its own,
-    // far from the last one, where the processor would not look for it by itself.
     const std::size_t ahead = at + RECORDS_FETCHED_AHEAD * RECORD_SIZE;
     for (std::size_t i = 0; i < count && ahead + parts[i].at < window.size; ++i)
         __builtin_prefetch(window.bytes + ahead + parts[i].at);
@@ -186,18 +193,18 @@ std::uint64_t run_length(const RecordReading& reading, int first, int count)
         static_cast<std::uint64_t>(count) * RECORD_SIZE, reading.size - offset);
 }
 
-// Makes ready to read a run of a record's first bytes: maps it into the buffer's window (true),
-// or asks the system for its bytes ahead of the reads (false). Only a few of each record's pages
-// are read, one at a time, which the system does not take for a file read from start to end: the
-// file's pages would come in from the disk one by one.
-bool prepare_run(const SharedReading& shared, int first, int count, ReadBuffer& buffer)
+// Makes ready to read a run of a record's first bytes: maps it into the buffer's window (true)
+// when `map`, or asks the system for its bytes ahead of the reads (false). Only a few of each
+// record's pages are read, one at a time, which the system does not take for a file read from
+// start to end: the file's pages would come in from the disk one by one.
+bool prepare_run(const SharedReading& shared, int first, int count, bool map, ReadBuffer& buffer)
 {
     const RecordReading& reading = shared.reading;
     const std::uint64_t length = run_length(reading, first, count);
     const std::uint64_t offset = static_cast<std::uint64_t>(first) * RECORD_SIZE;
     if (length == 0 || buffer.access == Access::read)
         return false;
-    if (buffer.access == Access::mapped
+    if (map
         && map_window(
             buffer.window, reading.descriptor, offset, static_cast<std::size_t>(length))) {
         expect_window_use(buffer.window);
@@ -223,7 +230,10 @@ RunState do_run(const SharedReading& shared, int run, ReadBuffer& buffer)
         state.result = GameFileResult::read_failed;
         return state;
     }
-    const bool mapped = !whole && prepare_run(shared, first, count, buffer);
+    const bool may_map = !whole && buffer.access == Access::mapped;
+    const bool map = may_map && buffer.choice.map_next();
+    const std::uint64_t began = may_map ? thread_processor_time() : 0;
+    const bool mapped = !whole && prepare_run(shared, first, count, map, buffer);
     const FileWindow& window = buffer.window;
     const ReadBytes& read = buffer.own_read ? buffer.own_read : reading.read;
     try {
@@ -241,6 +251,8 @@ RunState do_run(const SharedReading& shared, int run, ReadBuffer& buffer)
             shared.handling.work(RecordRun { n, per_read, reading.record_bytes, buffer.data() },
                 slot_of(shared, run));
         }
+        if (may_map)
+            buffer.choice.weigh(mapped, thread_processor_time() - began, count);
     } catch (const std::bad_alloc&) {
         state.out_of_memory = true;
     }
@@ -259,8 +271,7 @@ void do_runs(SharedReading& shared) noexcept
 {
     std::optional<ReadBuffer> buffer;
     try {
-        buffer.emplace(shared.reading,
-            shared.access == Access::mapped ? Access::own_descriptors : shared.access);
+        buffer.emplace(shared.reading, shared.access);
         open_own_file(shared, *buffer);
     } catch (const std::bad_alloc&) {
         return;

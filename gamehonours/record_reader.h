@@ -43,10 +43,12 @@ constexpr std::size_t MOST_RECORD_PARTS = 8;
 // A reading of a record's first bytes that is given the file's descriptor uses it beyond `read`.
 // Each thread but the calling one reads through a descriptor of its own, the same file as the
 // reading's (a thread that finds another there fails its runs as reads that went wrong), and asks
-// the system for each run's bytes ahead. With one or two readers, the calling thread maps the file
-// a run at a time instead, and copies only the `parts` of each record (all its first bytes when
-// there are none), leaving the rest of them as they were; a page of the mapping that cannot be had
-// is read with `read`, so that a file that shrank or failed meanwhile fails as a read does.
+// the system for each run's bytes ahead. With one or two readers, each thread maps the file a run
+// at a time instead, wherever that costs less than the reads (the file's pages in memory in large
+// pieces), and copies only the `parts` of each record (all its first bytes when there are none),
+// leaving the rest of them as they were; a page of the mapping that cannot be had is read with
+// `read` or the thread's own descriptor, so that a file that shrank or failed meanwhile fails as a
+// read does.
 struct RecordReading {
     ReadBytes read;
     std::uint64_t size = 0;

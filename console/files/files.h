@@ -112,16 +112,6 @@ bool write_all(int descriptor, const std::uint8_t* bytes, std::size_t size);
 // Reads up to `size` bytes at `offset` without moving the file's position, so that threads may
 // share one descriptor: fewer only where the file ends, -1 on a read error.
 long long read_at(int descriptor, std::uint8_t* bytes, std::size_t size, std::uint64_t offset);
-// One part of the buffers that read_parts_at fills in order.
-struct ReadPart {
-    std::uint8_t* bytes;
-    std::size_t size;
-};
-constexpr std::size_t MOST_READ_PARTS = 64;
-// As read_at, into up to MOST_READ_PARTS buffers one after the other with as few system calls as
-// the system allows.
-long long read_parts_at(
-    int descriptor, const ReadPart* parts, std::size_t count, std::uint64_t offset);
 // The size of an open file in bytes, or -1 when it cannot be told.
 long long file_size(int descriptor);
 

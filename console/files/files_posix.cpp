@@ -206,29 +206,12 @@ bool write_all(int descriptor, const std::uint8_t* bytes, std::size_t size)
     return true;
 }
 
-long long read_parts_at(
-    int descriptor, const ReadPart* parts, std::size_t count, std::uint64_t offset)
+long long read_at(int descriptor, std::uint8_t* bytes, std::size_t size, std::uint64_t offset)
 {
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        total += parts[i].size;
     std::size_t done = 0;
-    while (done < total) {
-        // The parts not yet filled, the first of them from where the last read stopped.
-        std::array<iovec, MOST_READ_PARTS> vectors {};
-        int used = 0;
-        std::size_t skip = done;
-        for (std::size_t i = 0; i < count && i < MOST_READ_PARTS; ++i) {
-            if (skip >= parts[i].size) {
-                skip -= parts[i].size;
-                continue;
-            }
-            vectors[static_cast<std::size_t>(used++)]
-                = { parts[i].bytes + skip, parts[i].size - skip };
-            skip = 0;
-        }
+    while (done < size) {
         const ssize_t got
-            = ::preadv(descriptor, vectors.data(), used, static_cast<off_t>(offset + done));
+            = ::pread(descriptor, bytes + done, size - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -238,12 +221,6 @@ long long read_parts_at(
         done += static_cast<std::size_t>(got);
     }
     return static_cast<long long>(done);
-}
-
-long long read_at(int descriptor, std::uint8_t* bytes, std::size_t size, std::uint64_t offset)
-{
-    const ReadPart whole { bytes, size };
-    return read_parts_at(descriptor, &whole, 1, offset);
 }
 
 long long file_size(int descriptor)

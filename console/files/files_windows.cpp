@@ -412,23 +412,6 @@ long long read_at(int descriptor, std::uint8_t* bytes, std::size_t size, std::ui
     return static_cast<long long>(done);
 }
 
-// Windows reads into several buffers at once only on handles opened without its cache, so each
-// part is a read of its own.
-long long read_parts_at(
-    int descriptor, const ReadPart* parts, std::size_t count, std::uint64_t offset)
-{
-    std::size_t done = 0;
-    for (std::size_t i = 0; i < count && i < MOST_READ_PARTS; ++i) {
-        const long long got = read_at(descriptor, parts[i].bytes, parts[i].size, offset + done);
-        if (got < 0)
-            return -1;
-        done += static_cast<std::size_t>(got);
-        if (static_cast<std::size_t>(got) < parts[i].size)
-            break;
-    }
-    return static_cast<long long>(done);
-}
-
 bool open_again(int descriptor, FileHandle& file)
 {
     OwnedHandle again(::ReOpenFile(handle_of(descriptor), GENERIC_READ, SHARE_ALL, 0));

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -70,3 +71,7 @@ std::vector<std::string> program_arguments(int argc, char* const* argv);
 // How many cores the program may run on: those that its affinity (taskset, a container's share)
 // leaves it, at least one.
 int usable_cores();
+
+// The processor time that the calling thread has used, in nanoseconds (0 where it cannot be told):
+// to weigh two ways of doing the same work by what they cost, whatever else runs meanwhile.
+std::uint64_t thread_processor_time();

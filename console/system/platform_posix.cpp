@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <sched.h>
 #include <thread>
 #include <unistd.h>
@@ -88,6 +89,15 @@ std::string last_system_error_text() { return system_error_text(last_system_erro
 std::vector<std::string> program_arguments(int argc, char* const* argv)
 {
     return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 1));
+}
+
+std::uint64_t thread_processor_time()
+{
+    timespec used {};
+    if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used) != 0)
+        return 0;
+    return static_cast<std::uint64_t>(used.tv_sec) * 1'000'000'000u
+        + static_cast<std::uint64_t>(used.tv_nsec);
 }
 
 int usable_cores()

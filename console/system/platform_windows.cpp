@@ -376,6 +376,20 @@ std::vector<std::string> program_arguments(int argc, char* const* argv)
     return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 1));
 }
 
+std::uint64_t thread_processor_time()
+{
+    FILETIME created {};
+    FILETIME ended {};
+    FILETIME kernel {};
+    FILETIME user {};
+    if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user))
+        return 0;
+    const auto hundreds = [](const FILETIME& time) {
+        return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    return (hundreds(kernel) + hundreds(user)) * 100;
+}
+
 int usable_cores()
 {
     DWORD_PTR process = 0;

@@ -345,8 +345,7 @@ TEST(ReadAt, ThreadsSharingADescriptorEachGetTheirBytes)
     ASSERT_EQ(open_regular_file(path.string(), FileAccess::read, file), FileOpen::opened);
     EXPECT_EQ(file_size(file.get()), static_cast<long long>(bytes.size()));
 
-    // Each thread reads every other record, whole and in two parts; the last one is cut short by
-    // the end of the file.
+    // Each thread reads every other record; the last one is cut short by the end of the file.
     std::atomic<int> wrong { 0 };
     const auto reader = [&](std::size_t first) {
         constexpr std::size_t RECORD = 5'000;
@@ -357,16 +356,6 @@ TEST(ReadAt, ThreadsSharingADescriptorEachGetTheirBytes)
                 std::vector<std::uint8_t> whole(RECORD, 0xEE);
                 if (read_at(file.get(), whole.data(), RECORD, at) != static_cast<long long>(present)
                     || std::memcmp(whole.data(), bytes.data() + at, present) != 0)
-                    ++wrong;
-                std::vector<std::uint8_t> head(100), rest(RECORD - 100);
-                const ReadPart parts[]
-                    = { { head.data(), head.size() }, { rest.data(), rest.size() } };
-                if (read_parts_at(file.get(), parts, 2, at) != static_cast<long long>(present)
-                    || std::memcmp(
-                           head.data(), bytes.data() + at, std::min<std::size_t>(100, present))
-                        != 0
-                    || (present > 100
-                        && std::memcmp(rest.data(), bytes.data() + at + 100, present - 100) != 0))
                     ++wrong;
             }
     };
