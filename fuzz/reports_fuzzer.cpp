@@ -245,7 +245,7 @@ Expectation expect_report(Kind kind, std::int16_t count)
         return expectation;
     }
     if (kind == Kind::games) {
-        std::vector<GameListEntry> list;
+        GameList list;
         if (count > 0 && read_game_list("G.DAT", count, list) != GameFileResult::ok)
             fail("the game list cannot be read", "");
         for (std::size_t i = 0; i < list.size(); ++i) {

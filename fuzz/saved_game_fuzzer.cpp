@@ -17,7 +17,7 @@ int rate_the_game(bool check_mode)
     std::int16_t count = 0;
     if (count_games("GAMEFILE.DAT", count) != GameFileResult::ok || count == 0)
         return 0;
-    std::vector<GameListEntry> list;
+    GameList list;
     if (read_game_list("GAMEFILE.DAT", count, list) != GameFileResult::ok
         || list.size() != static_cast<std::size_t>(count))
         std::abort();

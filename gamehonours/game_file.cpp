@@ -71,10 +71,11 @@ int list_readers(std::int16_t count)
 // One read of the list's bytes of a record, the game block between them included, costs less
 // than a read of each field: a read call costs more than the 4,528 bytes it copies in vain.
 GameFileResult read_list_entries(int descriptor, std::uint64_t size, std::int16_t count,
-    int readers, std::vector<GameListEntry>& list, SystemError* error)
+    int readers, GameList& list, SystemError* error)
 {
     const int games = std::max<int>(count, 0);
-    list.assign(static_cast<std::size_t>(games), GameListEntry {});
+    list.clear();
+    list.resize(static_cast<std::size_t>(games));
     const RecordReading reading { read_from(descriptor), size, games, LIST_BYTES, RECORDS_PER_RUN,
         std::clamp(readers, 1, std::max(games, 1)), descriptor, LIST_PARTS };
     // Each entry has its place in the list already, so the readers put them there: no run waits
@@ -132,8 +133,7 @@ GameFileResult count_games(const std::string& path, std::int16_t& count)
     return GameFileResult::ok;
 }
 
-GameFileResult read_game_list(
-    const std::string& path, std::int16_t count, std::vector<GameListEntry>& list)
+GameFileResult read_game_list(const std::string& path, std::int16_t count, GameList& list)
 {
     list.clear();
     FileHandle file;

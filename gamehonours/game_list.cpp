@@ -32,7 +32,7 @@ void show_game(int number, const GameListEntry& game)
     write_line(" ");
 }
 
-void show_page(const std::vector<GameListEntry>& list, int page)
+void show_page(const GameList& list, int page)
 {
     use_program_colors();
     clear_screen();
@@ -47,7 +47,7 @@ void show_page(const std::vector<GameListEntry>& list, int page)
 
 } // namespace
 
-int choose_game(const std::vector<GameListEntry>& list)
+int choose_game(const GameList& list)
 {
     assert(!list.empty());
     const int count = static_cast<int>(list.size());

@@ -689,7 +689,7 @@ ReportResult report_games(const std::string& file, ReportFormat format)
     if (open_report_file(file, opened) != ReportResult::done)
         return ReportResult::failed;
     const std::int16_t count = games_in_size(opened.size);
-    std::vector<GameListEntry> list;
+    GameList list;
     SystemError error = FILE_ENDED_EARLY;
     if (count > 0
         && read_list_entries(

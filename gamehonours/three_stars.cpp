@@ -110,7 +110,7 @@ NextStep do_one_game(const std::string& path, bool check_mode)
         write_line("No games found!");
         return NextStep::end;
     }
-    std::vector<GameListEntry> list;
+    GameList list;
     result = read_game_list(path, count, list);
     if (result != GameFileResult::ok)
         return show_file_error(result);

@@ -36,7 +36,7 @@ TEST(ReadGameList, FailsWhenTheFileEndsBeforeTheSizeItHadWhenOpened)
     struct sigaction before { };
     ::sigaction(SIGBUS, nullptr, &before);
     for (const int readers : { 1, 2, 5, 12 }) {
-        std::vector<GameListEntry> list;
+        GameList list;
         EXPECT_EQ(
             read_list_entries(descriptor, std::uint64_t { RECORD_SIZE } * 12, 12, readers, list),
             GameFileResult::read_failed)
@@ -56,7 +56,7 @@ TEST(GameFile, ClosesTheFileAfterEveryUseAlsoWhenItFails)
     const std::string path = (scratch / "GAMEFILE.DAT").string();
     const std::size_t before = open_descriptors();
     std::int16_t count = 0;
-    std::vector<GameListEntry> list;
+    GameList list;
     SavedGameRecord record;
     EXPECT_EQ(count_games(path, count), GameFileResult::ok);
     EXPECT_EQ(read_game_list(path, count, list), GameFileResult::ok);

@@ -114,7 +114,7 @@ TEST(ReadGameList, DecodesTheDescriptionAndTeamNamesOfEachRecord)
     const Bytes third = list_record(full_width, full_name, full_name, full_name, full_name);
     write_file(scratch / "GAMEFILE.DAT", file_of({ first, second, third }));
 
-    std::vector<GameListEntry> list;
+    GameList list;
     ASSERT_EQ(read_game_list((scratch / "GAMEFILE.DAT").string(), 3, list), GameFileResult::ok);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].description.text(), "Opening night");
@@ -139,7 +139,7 @@ TEST(ReadGameList, ReadsMissingBytesOfTheLastRecordsAsZero)
     cut.resize(FIRST_TEAM_AT + 8);
     write_file(scratch / "GAMEFILE.DAT", file_of({ game, cut }));
 
-    std::vector<GameListEntry> list;
+    GameList list;
     ASSERT_EQ(read_game_list((scratch / "GAMEFILE.DAT").string(), 3, list), GameFileResult::ok);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].second_team_2.text(), "Rams");
@@ -166,7 +166,7 @@ TEST(ReadGameList, ReadsEveryRecordOfAFileOfManyMegabytesByAnyNumberOfReaders)
     write_sparse_file(scratch / "GAMEFILE.DAT", size, records);
     const std::string path = (scratch / "GAMEFILE.DAT").string();
 
-    const auto expect_every_game = [](const std::vector<GameListEntry>& list, int readers) {
+    const auto expect_every_game = [](const GameList& list, int readers) {
         ASSERT_EQ(list.size(), std::size_t { GAMES }) << readers << " readers";
         for (int n = 0; n < GAMES - 1; ++n) {
             const std::string number = std::to_string(n + 1);
@@ -178,7 +178,7 @@ TEST(ReadGameList, ReadsEveryRecordOfAFileOfManyMegabytesByAnyNumberOfReaders)
         EXPECT_EQ(list.back().description.text(), "Game 1") << readers << " readers";
         EXPECT_EQ(list.back().first_team_1.text(), "") << readers << " readers";
     };
-    std::vector<GameListEntry> list;
+    GameList list;
     ASSERT_EQ(read_game_list(path, GAMES, list), GameFileResult::ok);
     expect_every_game(list, list_readers(GAMES));
     const int descriptor = ::open(path.c_str(), O_RDONLY);
