@@ -208,7 +208,10 @@ bool prepare_run(const SharedReading& shared, int first, int count, bool map, Re
         && map_window(
             buffer.window, reading.descriptor, offset, static_cast<std::size_t>(length))) {
         expect_window_use(buffer.window);
-        return true;
+        // Where a page cannot be had (the file shrank, or the disk failed), the run is read, and
+        // the reads tell how.
+        if (map_window_pages(buffer.window))
+            return true;
     }
     expect_reads(reading.descriptor, offset, length);
     return false;

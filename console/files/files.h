@@ -168,6 +168,10 @@ struct WindowCopy {
 // Does each copy, in order; false when a page of a window could not be had, and then the copies
 // may be part done. Only while a WindowFaultGuard is held.
 bool copy_from_windows(const WindowCopy* copies, std::size_t count);
+// Has the system map every page of the window now, as many at a time as it maps at one fault: a
+// window read so, then copied from, costs less than one whose pages are mapped one fault at a time
+// between the copies. False when a page could not be had. Only while a WindowFaultGuard is held.
+bool map_window_pages(const FileWindow& window);
 
 // Whether anything stands at the path, a link to nothing included.
 bool path_exists(const std::string& path);

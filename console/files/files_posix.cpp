@@ -360,7 +360,11 @@ WindowFaultGuard::~WindowFaultGuard()
         ::sigaction(SIGBUS, &bus_error_before, nullptr);
 }
 
-bool copy_from_windows(const WindowCopy* copies, std::size_t count)
+namespace {
+
+// Runs `reach` (which reads from windows) so that a page of a window that cannot be had ends it
+// and makes this false, while a WindowFaultGuard is held.
+template <typename Reach> bool reached_from_windows(Reach reach)
 {
     sigjmp_buf fault_return;
     if (sigsetjmp(fault_return, 0) != 0) {
@@ -368,13 +372,39 @@ bool copy_from_windows(const WindowCopy* copies, std::size_t count)
         return false;
     }
     window_fault_return = &fault_return;
-    // The handler reads it in this thread: the copies stay between the two stores.
+    // The handler reads it in this thread: the reads stay between the two stores.
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    for (std::size_t i = 0; i < count; ++i)
-        std::memcpy(copies[i].into, copies[i].from, copies[i].size);
+    reach();
     std::atomic_signal_fence(std::memory_order_seq_cst);
     window_fault_return = nullptr;
     return true;
+}
+
+// Linux maps the pages of a file in memory around the one touched, 64 KB of them at a fault
+// (fault_around_bytes): one byte in each such stretch maps them all. Where the file's pages lie in
+// larger pieces, those are mapped whole at the first touch, and the later touches cost next to
+// nothing.
+constexpr std::size_t BYTES_MAPPED_AT_A_FAULT = std::size_t { 64 } << 10;
+
+}
+
+bool copy_from_windows(const WindowCopy* copies, std::size_t count)
+{
+    return reached_from_windows([&] {
+        for (std::size_t i = 0; i < count; ++i)
+            std::memcpy(copies[i].into, copies[i].from, copies[i].size);
+    });
+}
+
+bool map_window_pages(const FileWindow& window)
+{
+    return reached_from_windows([&] {
+        const volatile std::uint8_t* bytes = window.bytes;
+        for (std::size_t at = 0; at < window.size; at += BYTES_MAPPED_AT_A_FAULT)
+            (void)bytes[at];
+        if (window.size > 0)
+            (void)bytes[window.size - 1];
+    });
 }
 
 bool path_exists(const std::string& path)

@@ -442,6 +442,8 @@ bool copy_from_windows(const WindowCopy* copies, std::size_t count)
     return true;
 }
 
+bool map_window_pages(const FileWindow&) { return true; }
+
 long long file_size(int descriptor)
 {
     LARGE_INTEGER size {};

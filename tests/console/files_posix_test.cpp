@@ -223,7 +223,7 @@ TEST(FileWindow, HoldsTheBytesAskedForWhereverItIsMappedAgain)
     }
 }
 
-TEST(FileWindow, ACopyFromPagesThatTheFileLostFailsInsteadOfEndingTheProgram)
+TEST(FileWindow, ACopyOrAMappingOfPagesThatTheFileLostFailsInsteadOfEndingTheProgram)
 {
     ScratchDirectory folder;
     const std::string bytes = counting_bytes(5 * 4096);
@@ -238,7 +238,9 @@ TEST(FileWindow, ACopyFromPagesThatTheFileLostFailsInsteadOfEndingTheProgram)
         FileWindow window;
         ASSERT_TRUE(map_window(window, file.get(), 10, bytes.size() - 10));
         expect_window_use(window);
+        EXPECT_TRUE(map_window_pages(window));
         ASSERT_EQ(::truncate((folder / "file").c_str(), 4096), 0);
+        EXPECT_FALSE(map_window_pages(window));
         EXPECT_EQ(copied(window, 0, 100), bytes.substr(10, 100));
         // The copy reaches past the file's end, and so does the next one, in the same thread.
         EXPECT_EQ(copied(window, 4000, 200), "");
