@@ -29,8 +29,8 @@ namespace {
 // How the threads of a reading come to the file's bytes.
 enum class Access {
     read, // through the reading's `read`
-    own_descriptors, // through a descriptor of each thread's own, the runs asked for ahead
-    mapped, // from a mapping of each run, copied, where that pays; the others' threads as above
+    own_descriptors, // through a descriptor of each thread's own
+    mapped, // from a mapping of each run, copied, where that pays; else as above
 };
 
 // What a mapping costs depends on how the file's pages sit in memory. Pages read in from the disk
@@ -38,10 +38,17 @@ enum class Access {
 // its records; pages written in small pieces are mapped a few at each fault, and a mapped run can
 // cost more than the reads. So each thread that may map weighs the two ways as it goes
 // (access_choice.h).
+//
 // Only on a core or two do the threads map: each new mapping of a run interrupts every other core
 // that runs a thread of the program (the old mapping must leave their address caches), so that
 // many threads that all map wait for each other. On more cores than this they read side by side.
 constexpr int MOST_MAPPING_CORES = 2;
+
+// A file of first bytes that is not in memory comes from the disk fastest to one reader or two:
+// more, and the system's work for the pages that come in (adding them to the file's pages, and the
+// interrupts that say they came) costs more than they gain. A file whose first and last runs both
+// begin outside memory is taken for one that is not in memory.
+constexpr int MOST_READERS_FROM_DISK = 2;
 
 Access access_of(const RecordReading& reading, int readers)
 {
@@ -111,6 +118,9 @@ GameFileResult read_piece(const RecordReading& reading, const ReadBytes& read, s
 // allocates nothing, and a frame of a few pages costs no more than the bytes it holds.
 constexpr std::size_t FIRST_BYTES_ON_STACK = 8192;
 
+// Whole records read at a call where a run of first bytes is read from the disk (do_run).
+constexpr int RECORDS_PER_READ_FROM_DISK = 8;
+
 // What a thread reads at a time (a run of whole records, or one record's first bytes), and what it
 // reads it from.
 struct ReadBuffer {
@@ -126,6 +136,7 @@ struct ReadBuffer {
     std::uint8_t* data() { return heap.empty() ? stack.data() : heap.data(); }
 
     std::vector<std::uint8_t> heap;
+    std::vector<std::uint8_t> from_disk; // whole records of a run of first bytes read from the disk
     // Zero to begin with: bytes that a reading of parts leaves are the same on every path.
     std::array<std::uint8_t, FIRST_BYTES_ON_STACK> stack {};
     Access access;
@@ -193,66 +204,71 @@ std::uint64_t run_length(const RecordReading& reading, int first, int count)
         static_cast<std::uint64_t>(count) * RECORD_SIZE, reading.size - offset);
 }
 
-// Makes ready to read a run of a record's first bytes: maps it into the buffer's window (true)
-// when `map`, or asks the system for its bytes ahead of the reads (false). Only a few of each
-// record's pages are read, one at a time, which the system does not take for a file read from
-// start to end: the file's pages would come in from the disk one by one.
-bool prepare_run(const SharedReading& shared, int first, int count, bool map, ReadBuffer& buffer)
+// Maps a run of a record's first bytes into the buffer's window, all its pages: false where it
+// cannot be mapped or a page cannot be had (the file shrank, or the disk failed), and then the run
+// is read, and the reads tell how.
+bool map_run(const RecordReading& reading, int first, int count, ReadBuffer& buffer)
 {
-    const RecordReading& reading = shared.reading;
     const std::uint64_t length = run_length(reading, first, count);
-    const std::uint64_t offset = static_cast<std::uint64_t>(first) * RECORD_SIZE;
-    if (length == 0 || buffer.access == Access::read)
-        return false;
-    if (map
-        && map_window(
-            buffer.window, reading.descriptor, offset, static_cast<std::size_t>(length))) {
-        expect_window_use(buffer.window);
-        // Where a page cannot be had (the file shrank, or the disk failed), the run is read, and
-        // the reads tell how.
-        if (map_window_pages(buffer.window))
-            return true;
-    }
-    expect_reads(reading.descriptor, offset, length);
-    return false;
+    return length > 0
+        && map_window(buffer.window, reading.descriptor,
+            static_cast<std::uint64_t>(first) * RECORD_SIZE, static_cast<std::size_t>(length))
+        && map_window_pages(buffer.window);
+}
+
+// Whether a run of a record's first bytes is to come from the disk: its first byte is not in
+// memory.
+bool run_from_disk(const RecordReading& reading, int first, int count, const ReadBuffer& buffer)
+{
+    return buffer.access != Access::read && run_length(reading, first, count) > 0
+        && !in_memory(reading.descriptor, static_cast<std::uint64_t>(first) * RECORD_SIZE);
 }
 
 // Reads run `run` into `buffer` and works it out into its slot. Whole records lie one after the
 // other in the file and take one read; of each record only its first bytes take a read each, which
-// costs less than reading the rest in vain, or a copy of its parts where the run is mapped.
+// costs less than reading the rest in vain, or a copy of its parts where the run is mapped. A run
+// of first bytes that is not in memory yet is read as whole records, several at a call: the system
+// then takes the file for one read from start to end and reads it ahead in large pieces, where the
+// few pages of each record, read one by one, would come from the disk one by one. (The pieces stay
+// in memory so, and the next reading of the file can map them cheaply.)
 RunState do_run(const SharedReading& shared, int run, ReadBuffer& buffer)
 {
     const RecordReading& reading = shared.reading;
     const int first = run * reading.records_per_run;
     const int count = std::min(reading.records_per_run, reading.count - first);
     const bool whole = reading.record_bytes == RECORD_SIZE;
-    const int per_read = whole ? count : 1;
     RunState state;
     state.done = true;
     if (buffer.other_file) {
         state.result = GameFileResult::read_failed;
         return state;
     }
-    const bool may_map = !whole && buffer.access == Access::mapped;
-    const bool map = may_map && buffer.choice.map_next();
+    const bool disk = !whole && run_from_disk(reading, first, count, buffer);
+    const int per_read = whole ? count : disk ? RECORDS_PER_READ_FROM_DISK : 1;
+    const std::size_t record_bytes = disk ? RECORD_SIZE : reading.record_bytes;
+    const bool may_map = !whole && !disk && buffer.access == Access::mapped;
     const std::uint64_t began = may_map ? thread_processor_time() : 0;
-    const bool mapped = !whole && prepare_run(shared, first, count, map, buffer);
-    const FileWindow& window = buffer.window;
+    const bool mapped
+        = may_map && buffer.choice.map_next() && map_run(reading, first, count, buffer);
     const ReadBytes& read = buffer.own_read ? buffer.own_read : reading.read;
     try {
+        if (disk)
+            buffer.from_disk.resize(RECORDS_PER_READ_FROM_DISK * RECORD_SIZE);
+        std::uint8_t* bytes = disk ? buffer.from_disk.data() : buffer.data();
         for (int n = first; n < first + count; n += per_read) {
+            const int records = std::min(per_read, first + count - n);
             const bool copied = mapped
-                && copy_record_parts(reading, window,
-                    static_cast<std::size_t>(n - first) * RECORD_SIZE, buffer.data());
+                && copy_record_parts(reading, buffer.window,
+                    static_cast<std::size_t>(n - first) * RECORD_SIZE, bytes);
             if (!copied) {
-                state.result = read_piece(reading, read, buffer.data(),
-                    static_cast<std::uint64_t>(n) * RECORD_SIZE,
-                    static_cast<std::size_t>(per_read) * reading.record_bytes, state.error);
+                state.result
+                    = read_piece(reading, read, bytes, static_cast<std::uint64_t>(n) * RECORD_SIZE,
+                        static_cast<std::size_t>(records) * record_bytes, state.error);
             }
             if (state.result != GameFileResult::ok)
                 return state;
-            shared.handling.work(RecordRun { n, per_read, reading.record_bytes, buffer.data() },
-                slot_of(shared, run));
+            shared.handling.work(
+                RecordRun { n, records, record_bytes, bytes }, slot_of(shared, run));
         }
         if (may_map)
             buffer.choice.weigh(mapped, thread_processor_time() - began, count);
@@ -339,6 +355,19 @@ GameFileResult take_runs(SharedReading& shared, SystemError& error)
     return GameFileResult::ok;
 }
 
+// Whether the reading is of a file not in memory (MOST_READERS_FROM_DISK).
+bool file_from_disk(const SharedReading& shared)
+{
+    const RecordReading& reading = shared.reading;
+    const auto first_of_run = [&](int run) {
+        return static_cast<std::uint64_t>(run) * static_cast<std::uint64_t>(reading.records_per_run)
+            * RECORD_SIZE;
+    };
+    return reading.record_bytes != RECORD_SIZE && reading.descriptor >= 0
+        && !in_memory(reading.descriptor, first_of_run(0))
+        && !in_memory(reading.descriptor, first_of_run(shared.runs - 1));
+}
+
 } // namespace
 
 ReadBytes read_from(int descriptor)
@@ -370,7 +399,9 @@ GameFileResult read_runs_in_order(
     if (reading.count <= 0)
         return GameFileResult::ok;
     SharedReading shared(reading, handling);
-    const int readers = std::min(reading.readers, shared.runs);
+    int readers = std::min(reading.readers, shared.runs);
+    if (readers > MOST_READERS_FROM_DISK && file_from_disk(shared))
+        readers = MOST_READERS_FROM_DISK;
     shared.access = access_of(reading, readers);
     std::optional<WindowFaultGuard> fault_guard;
     if (shared.access == Access::mapped)

@@ -42,13 +42,14 @@ constexpr std::size_t MOST_RECORD_PARTS = 8;
 //
 // A reading of a record's first bytes that is given the file's descriptor uses it beyond `read`.
 // Each thread but the calling one reads through a descriptor of its own, the same file as the
-// reading's (a thread that finds another there fails its runs as reads that went wrong), and asks
-// the system for each run's bytes ahead. With one or two readers, each thread maps the file a run
-// at a time instead, wherever that costs less than the reads (the file's pages in memory in large
-// pieces), and copies only the `parts` of each record (all its first bytes when there are none),
-// leaving the rest of them as they were; a page of the mapping that cannot be had is read with
-// `read` or the thread's own descriptor, so that a file that shrank or failed meanwhile fails as a
-// read does.
+// reading's (a thread that finds another there fails its runs as reads that went wrong). A run
+// whose first byte is not in memory is read as whole records, several at a call, and a file whose
+// first and last runs both begin outside memory by two threads at most. With one or two readers,
+// each thread maps the file a run at a time instead, wherever that costs it less than the reads
+// (the file's pages in memory in large pieces), and copies only the `parts` of each record (all
+// its first bytes when there are none), leaving the rest of them as they were; a page of the
+// mapping that cannot be had makes the run read with `read` or the thread's own descriptor, so
+// that a file that shrank or failed meanwhile fails as a read does.
 struct RecordReading {
     ReadBytes read;
     std::uint64_t size = 0;
@@ -80,7 +81,8 @@ int record_readers(int count, int records_per_reader, int most);
 
 // What a reading does with each run: `work` adds records of it to the output kept in `slot`, in
 // the order of the file (in a reader's thread): whole records a run at a time, read with one call;
-// a record's first bytes a record at a time, so that a reader holds only one. `take` takes the
+// a record's first bytes a record at a time, so that a reader holds only one, or from the disk
+// whole records a few at a time (RecordRun::record_bytes tells which). `take` takes the
 // output in `slot` once the run is done, and leaves it empty (in the calling thread, in the order
 // of the runs). Either may throw std::bad_alloc.
 struct RunHandling {

@@ -120,9 +120,9 @@ long long file_size(int descriptor);
 // when what opened is not the same file (device and inode), and then `file` stays empty.
 enum class Reopen { opened, other_file, failed };
 Reopen reopen_to_read(int descriptor, FileHandle& file);
-// Asks the system to read `size` bytes at `offset` into memory soon, at once and in large pieces,
-// for reads there that come in small ones.
-void expect_reads(int descriptor, std::uint64_t offset, std::uint64_t size);
+// Whether the byte at `offset` is in memory already, so that a read of it would not wait for the
+// disk; true where the system cannot tell.
+bool in_memory(int descriptor, std::uint64_t offset);
 
 // A part of an open file mapped into memory to be read: `bytes` holds its `size` bytes from the
 // offset asked for, or is null when nothing is mapped. Unmapped when the window goes.
@@ -145,10 +145,6 @@ struct FileWindow {
 // space has no room: the caller reads instead. Before reading a window, hold a WindowFaultGuard
 // and copy from it with copy_from_windows.
 bool map_window(FileWindow& window, int descriptor, std::uint64_t offset, std::size_t size);
-// Asks the system to read the window's pages in at once, in large pieces, when its first page is
-// not in memory: a reader that only touches a few bytes of each page would otherwise have them
-// read one by one.
-void expect_window_use(const FileWindow& window);
 
 // While one is held, a page of a window that cannot be had (the file shrank since it was mapped,
 // or the disk failed) makes copy_from_windows fail instead of the program getting a signal. Any

@@ -239,16 +239,13 @@ bool open_again(int descriptor, FileHandle& file)
     return static_cast<bool>(file);
 }
 
-void expect_reads(int descriptor, std::uint64_t offset, std::uint64_t size)
+bool in_memory(int descriptor, std::uint64_t offset)
 {
-    // A read that takes only what is in memory already, of one byte, says whether the pages are
-    // there: asking for pages that are costs more than this read.
+    // A read of one byte that takes only what is in memory already.
     std::uint8_t first = 0;
     iovec vector { &first, 1 };
-    if (::preadv2(descriptor, &vector, 1, static_cast<off_t>(offset), RWF_NOWAIT) == 1)
-        return;
-    (void)::posix_fadvise(
-        descriptor, static_cast<off_t>(offset), static_cast<off_t>(size), POSIX_FADV_WILLNEED);
+    return ::preadv2(descriptor, &vector, 1, static_cast<off_t>(offset), RWF_NOWAIT) >= 0
+        || errno != EAGAIN;
 }
 
 namespace {
@@ -330,14 +327,6 @@ bool map_window(FileWindow& window, int descriptor, std::uint64_t offset, std::s
     window.bytes = static_cast<const std::uint8_t*>(window.mapping) + lead;
     window.size = size;
     return true;
-}
-
-void expect_window_use(const FileWindow& window)
-{
-    unsigned char cached = 0;
-    if (window.mapping == nullptr || ::mincore(window.mapping, 1, &cached) != 0 || (cached & 1))
-        return;
-    (void)::madvise(window.mapping, window.mapping_size, MADV_WILLNEED);
 }
 
 WindowFaultGuard::WindowFaultGuard()

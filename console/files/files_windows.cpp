@@ -421,15 +421,13 @@ bool open_again(int descriptor, FileHandle& file)
     return static_cast<bool>(file);
 }
 
-void expect_reads(int, std::uint64_t, std::uint64_t) { }
+bool in_memory(int, std::uint64_t) { return true; }
 
 // A view of a file raises an exception here, not a signal, when its file shrinks under it, and the
 // C++ of mingw cannot catch that: files are read, never mapped.
 FileWindow::~FileWindow() { }
 
 bool map_window(FileWindow&, int, std::uint64_t, std::size_t) { return false; }
-
-void expect_window_use(const FileWindow&) { }
 
 WindowFaultGuard::WindowFaultGuard() { }
 

@@ -237,7 +237,6 @@ TEST(FileWindow, ACopyOrAMappingOfPagesThatTheFileLostFailsInsteadOfEndingThePro
         const WindowFaultGuard guard;
         FileWindow window;
         ASSERT_TRUE(map_window(window, file.get(), 10, bytes.size() - 10));
-        expect_window_use(window);
         EXPECT_TRUE(map_window_pages(window));
         ASSERT_EQ(::truncate((folder / "file").c_str(), 4096), 0);
         EXPECT_FALSE(map_window_pages(window));

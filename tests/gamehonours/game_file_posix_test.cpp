@@ -1,5 +1,6 @@
-// The saved-game file where POSIX shows what became of it: the signal handlers a read leaves and
-// the descriptors that the process holds.
+// The saved-game file where POSIX shows what became of it: the signal handlers a read leaves, the
+// descriptors that the process holds, and a file whose pages are not in memory.
+#include "files.h"
 #include "game_file.h"
 #include "game_records.h"
 #include "run_program.h"
@@ -64,4 +65,44 @@ TEST(GameFile, ClosesTheFileAfterEveryUseAlsoWhenItFails)
     EXPECT_EQ(count_games(scratch.path().string(), count), GameFileResult::open_failed);
     EXPECT_EQ(read_game_list(scratch.path().string(), 1, list), GameFileResult::open_failed);
     EXPECT_EQ(open_descriptors(), before);
+}
+
+TEST(ReadGameList, ListsAFileWhosePagesAreNotInMemoryAsOneWhosePagesAre)
+{
+    ScratchDirectory scratch;
+    constexpr int GAMES = 700; // three runs, about 14 MB
+    std::vector<Bytes> records;
+    for (int n = 0; n < GAMES; ++n) {
+        const std::string number = std::to_string(n + 1);
+        records.push_back(
+            list_record("Game " + number, "Home" + number, "H", "Away" + number, "A"));
+    }
+    // The file ends inside the second team's first name of the last game.
+    records.back().resize(SECOND_TEAM_AT + 3);
+    write_file(scratch / "GAMEFILE.DAT", file_of(records));
+    const std::string path = (scratch / "GAMEFILE.DAT").string();
+    const std::uint64_t size = std::filesystem::file_size(path);
+    const int descriptor = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(descriptor, 0);
+    for (const int readers : { 1, 2, 12 }) {
+        // Written back, then dropped from memory, so that the list reads it from the disk.
+        ASSERT_EQ(::fdatasync(descriptor), 0);
+        ASSERT_EQ(::posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED), 0);
+        if (in_memory(descriptor, 0) || in_memory(descriptor, size - 1)) {
+            ::close(descriptor);
+            GTEST_SKIP() << "this file system keeps the file's pages in memory";
+        }
+        GameList list;
+        ASSERT_EQ(read_list_entries(descriptor, size, GAMES, readers, list), GameFileResult::ok);
+        ASSERT_EQ(list.size(), std::size_t { GAMES });
+        for (int n = 0; n < GAMES; ++n) {
+            const std::string number = std::to_string(n + 1);
+            ASSERT_EQ(list[n].description.text(), "Game " + number) << readers << " readers";
+            ASSERT_EQ(list[n].first_team_1.text(), "Home" + number) << readers << " readers";
+            ASSERT_EQ(list[n].second_team_1.text(), n + 1 < GAMES ? "Away" + number : "Awa")
+                << readers << " readers";
+            ASSERT_EQ(list[n].second_team_2.text(), n + 1 < GAMES ? "A" : "") << readers;
+        }
+    }
+    ::close(descriptor);
 }
