@@ -2,8 +2,8 @@
 # Times gamehonours from the file-name answer to page 1 of the game list, for a GAMEFILE.DAT of
 # 32,767 games (about 648 MB), against cat of the same file: with the page cache warm, then on 2
 # cores and on 1 (taskset for both), then with the file's pages dropped from the cache before each
-# run (for cat too); takes its peak resident memory; and lists a 99 MB file in a 120,000 KB
-# address space. Each figure is printed against its reference: the time as a ratio to cat's
+# run (for cat too), and on 2 cores and on 1 once more with the file read back from the disk; takes
+# its peak resident memory; and lists a 99 MB file in a 120,000 KB address space. Each figure is printed against its reference: the time as a ratio to cat's
 # (goals: at most 0.25 warm, 0.50 on 2 cores, 1.00 on 1 core, 1.00 cold), the memory as a ratio to
 # 16 MB (goal: at most 1.00).
 #
@@ -119,6 +119,19 @@ print_times 1.00
 drop_pages
 run_gamehonours
 listed || { echo "gamehonours did not list the copied file from a cold cache" >&2; exit 1; }
+
+# The copied file read back from the disk by cat, as a file is after it was read rather than
+# written (its pages in memory in larger pieces), on 2 cores and on 1: beside the lines above, for
+# the mapping that the list chooses there.
+drop_pages
+run_cat
+for cores in 0-1 0; do
+    pin=(taskset -c "$cores")
+    time_pairs
+    echo "copied file read back from the disk, both on cores $cores:"
+    [[ $cores == 0 ]] && print_times 1.00 || print_times 0.50
+done
+pin=()
 
 # A 99 MB file does not fit in this address space beside the program, and the stacks of all the
 # reader threads may not fit either; what does fit can change from run to run, hence ten runs.
