@@ -503,7 +503,7 @@ void add_ratings(RatingsWork& work, const TableWriter& report, int game, const s
             report.format(), RATING_COLUMNS, fitted_layout(RATING_COLUMNS, *rows), nullptr);
         output += table.heading();
         for (const Row& row : *rows)
-            output += table.row(row);
+            table.append_row(output, row);
         output += table.table_end();
     }
 }

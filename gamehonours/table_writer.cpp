@@ -173,13 +173,13 @@ bool is_plain_html(char byte)
         && byte != '\'';
 }
 
-// A line of cells of the layout's columns, of class "l" in a column that the text format aligns
-// left. Most texts need no reference and no conversion, and are copied as they are.
+// Adds to `line` a line of cells of the layout's columns, of class "l" in a column that the text
+// format aligns left. Most texts need no reference and no conversion, and are copied as they are.
 template <typename TextOf>
-std::string html_line(const std::vector<Column>& columns, const TextLayout& layout,
-    std::string_view tag, const TextOf& text_of)
+void append_html_line(std::string& line, const std::vector<Column>& columns,
+    const TextLayout& layout, std::string_view tag, const TextOf& text_of)
 {
-    std::string line = "<tr>";
+    line += "<tr>";
     for (const std::size_t i : layout.columns) {
         const std::string_view text = text_of(i);
         line += '<';
@@ -194,6 +194,16 @@ std::string html_line(const std::vector<Column>& columns, const TextLayout& layo
         line += '>';
     }
     line += "</tr>\n";
+}
+
+template <typename TextOf>
+std::string html_line(const std::vector<Column>& columns, const TextLayout& layout,
+    std::string_view tag, const TextOf& text_of)
+{
+    // Room for a row of short cells at once: a row grown cell by cell moves several times.
+    std::string line;
+    line.reserve(32 + 32 * layout.columns.size());
+    append_html_line(line, columns, layout, tag, text_of);
     return line;
 }
 
@@ -331,6 +341,16 @@ std::string TableWriter::heading() const
 }
 
 // The lambda's strings live in the row, so the views stay valid while the line is made.
+void TableWriter::append_row(std::string& output, const Row& row) const
+{
+    if (format_ != TableFormat::html) {
+        output += this->row(row);
+        return;
+    }
+    append_html_line(output, columns_, layout_, "td",
+        [&](std::size_t i) -> std::string_view { return row[i].text; });
+}
+
 std::string TableWriter::row(const Row& row) const
 {
     if (format_ == TableFormat::text) {

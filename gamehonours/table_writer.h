@@ -87,6 +87,8 @@ public:
     // several threads at once.
     std::string heading() const;
     std::string row(const Row& row) const;
+    // The row's, added to `output`: in HTML without a string of its own.
+    void append_row(std::string& output, const Row& row) const;
     // In HTML, what ends a table that heading began, for a table made whole without put_heading;
     // "" in the other formats.
     std::string table_end() const;
