@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -89,7 +90,13 @@ GameFileResult read_list_entries(int descriptor, std::uint64_t size, std::int16_
         },
         [](std::size_t) {} };
     SystemError reason = FILE_ENDED_EARLY;
-    const GameFileResult result = read_runs_in_order(reading, handling, reason);
+    GameFileResult result = GameFileResult::ok;
+    try {
+        result = read_runs_in_order(reading, handling, reason);
+    } catch (const std::bad_alloc&) {
+        list.clear(); // entries not yet read are left unwritten
+        throw;
+    }
     if (result != GameFileResult::ok) {
         list.clear();
         if (error != nullptr)

@@ -121,8 +121,8 @@ constexpr std::size_t FIRST_BYTES_ON_STACK = 8192;
 // Whole records read at a call where a run of first bytes is read from the disk (do_run).
 constexpr int RECORDS_PER_READ_FROM_DISK = 8;
 
-// What a thread reads at a time (a run of whole records, or one record's first bytes), and what it
-// reads it from.
+// What a thread reads at a time (a run of whole records, one record's first bytes, or whole records
+// of a run of first bytes that comes from the disk), and what it reads it from.
 struct ReadBuffer {
     ReadBuffer(const RecordReading& reading, Access access_)
         : access(access_)
@@ -167,8 +167,8 @@ void open_own_file(const SharedReading& shared, ReadBuffer& buffer)
 }
 
 // The next record's parts are asked for while this one's are copied: each lies on a page of its
-// own, far from the last one, where the processor would not look for it by itself. A record
-// further on more often lies on a page not yet mapped, and the request is lost.
+// own, far from the last one, where the processor would not look for it by itself. Two or four
+// records ahead measured no better.
 constexpr std::size_t RECORDS_FETCHED_AHEAD = 1;
 
 // Copies the parts of the record at `at` in `window` into `bytes`; those that the window ends
@@ -194,10 +194,16 @@ bool copy_record_parts(
     return copy_from_windows(copies.data(), copying);
 }
 
+// Where record `record` (from 0) begins in the file.
+std::uint64_t record_offset(std::int64_t record)
+{
+    return static_cast<std::uint64_t>(record) * RECORD_SIZE;
+}
+
 // The bytes of the records of a run, from its first one, that the file holds: none past its end.
 std::uint64_t run_length(const RecordReading& reading, int first, int count)
 {
-    const std::uint64_t offset = static_cast<std::uint64_t>(first) * RECORD_SIZE;
+    const std::uint64_t offset = record_offset(first);
     if (offset >= reading.size)
         return 0;
     return std::min<std::uint64_t>(
@@ -211,17 +217,19 @@ bool map_run(const RecordReading& reading, int first, int count, ReadBuffer& buf
 {
     const std::uint64_t length = run_length(reading, first, count);
     return length > 0
-        && map_window(buffer.window, reading.descriptor,
-            static_cast<std::uint64_t>(first) * RECORD_SIZE, static_cast<std::size_t>(length))
+        && map_window(buffer.window, reading.descriptor, record_offset(first),
+            static_cast<std::size_t>(length))
         && map_window_pages(buffer.window);
 }
 
 // Whether a run of a record's first bytes is to come from the disk: its first byte is not in
-// memory.
+// memory. A run that the system read ahead into from the one before begins in memory and is read
+// record by record: taking it as one from the disk too, where its last record was not in memory
+// yet, read whole records that were mostly there already, and a cold list took 15% longer.
 bool run_from_disk(const RecordReading& reading, int first, int count, const ReadBuffer& buffer)
 {
     return buffer.access != Access::read && run_length(reading, first, count) > 0
-        && !in_memory(reading.descriptor, static_cast<std::uint64_t>(first) * RECORD_SIZE);
+        && !in_memory(reading.descriptor, record_offset(first));
 }
 
 // Reads run `run` into `buffer` and works it out into its slot. Whole records lie one after the
@@ -261,9 +269,8 @@ RunState do_run(const SharedReading& shared, int run, ReadBuffer& buffer)
                 && copy_record_parts(reading, buffer.window,
                     static_cast<std::size_t>(n - first) * RECORD_SIZE, bytes);
             if (!copied) {
-                state.result
-                    = read_piece(reading, read, bytes, static_cast<std::uint64_t>(n) * RECORD_SIZE,
-                        static_cast<std::size_t>(records) * record_bytes, state.error);
+                state.result = read_piece(reading, read, bytes, record_offset(n),
+                    static_cast<std::size_t>(records) * record_bytes, state.error);
             }
             if (state.result != GameFileResult::ok)
                 return state;
@@ -359,13 +366,11 @@ GameFileResult take_runs(SharedReading& shared, SystemError& error)
 bool file_from_disk(const SharedReading& shared)
 {
     const RecordReading& reading = shared.reading;
-    const auto first_of_run = [&](int run) {
-        return static_cast<std::uint64_t>(run) * static_cast<std::uint64_t>(reading.records_per_run)
-            * RECORD_SIZE;
-    };
+    const std::int64_t last_run_first
+        = static_cast<std::int64_t>(shared.runs - 1) * reading.records_per_run;
     return reading.record_bytes != RECORD_SIZE && reading.descriptor >= 0
-        && !in_memory(reading.descriptor, first_of_run(0))
-        && !in_memory(reading.descriptor, first_of_run(shared.runs - 1));
+        && !in_memory(reading.descriptor, record_offset(0))
+        && !in_memory(reading.descriptor, record_offset(last_run_first));
 }
 
 } // namespace
@@ -400,9 +405,11 @@ GameFileResult read_runs_in_order(
         return GameFileResult::ok;
     SharedReading shared(reading, handling);
     int readers = std::min(reading.readers, shared.runs);
+    // How the threads come to the bytes goes by the cores, not by the readers a file from the
+    // disk leaves.
+    shared.access = access_of(reading, readers);
     if (readers > MOST_READERS_FROM_DISK && file_from_disk(shared))
         readers = MOST_READERS_FROM_DISK;
-    shared.access = access_of(reading, readers);
     std::optional<WindowFaultGuard> fault_guard;
     if (shared.access == Access::mapped)
         fault_guard.emplace();

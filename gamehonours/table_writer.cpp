@@ -200,9 +200,7 @@ template <typename TextOf>
 std::string html_line(const std::vector<Column>& columns, const TextLayout& layout,
     std::string_view tag, const TextOf& text_of)
 {
-    // Room for a row of short cells at once: a row grown cell by cell moves several times.
     std::string line;
-    line.reserve(32 + 32 * layout.columns.size());
     append_html_line(line, columns, layout, tag, text_of);
     return line;
 }
@@ -360,8 +358,11 @@ std::string TableWriter::row(const Row& row) const
     if (format_ == TableFormat::csv)
         return csv_line(row);
     if (format_ == TableFormat::html) {
-        return html_line(columns_, layout_, "td",
-            [&](std::size_t i) -> std::string_view { return row[i].text; });
+        // Room for a row of short cells at once: a row grown cell by cell moves several times.
+        std::string line;
+        line.reserve(32 + 32 * layout_.columns.size());
+        append_row(line, row);
+        return line;
     }
     std::string object = json_object(columns_, json_names_, row);
     object += ",\n";

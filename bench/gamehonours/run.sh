@@ -2,10 +2,11 @@
 # Times gamehonours from the file-name answer to page 1 of the game list, for a GAMEFILE.DAT of
 # 32,767 games (about 648 MB), against cat of the same file: with the page cache warm, then on 2
 # cores and on 1 (taskset for both), then with the file's pages dropped from the cache before each
-# run (for cat too), and on 2 cores and on 1 once more with the file read back from the disk; takes
-# its peak resident memory; and lists a 99 MB file in a 120,000 KB address space. Each figure is printed against its reference: the time as a ratio to cat's
-# (goals: at most 0.25 warm, 0.50 on 2 cores, 1.00 on 1 core, 1.00 cold), the memory as a ratio to
-# 16 MB (goal: at most 1.00).
+# run (for cat too), and on 2 cores and on 1 once more with the file read back from the disk;
+# takes its peak resident memory; and lists a 99 MB file in a 120,000 KB address space. Each
+# figure is printed against its reference: the time as a ratio to cat's (goals: at most 0.25 warm,
+# 0.50 on 2 cores, 1.00 on 1 core, 1.00 cold, and the same on 2 cores and on 1 for the file read
+# back), the memory as a ratio to 16 MB (goal: at most 1.00).
 #
 #   cmake --workflow --preset default        # a release build in build/
 #   bench/gamehonours/run.sh build/bin/gamehonours [RUNS]

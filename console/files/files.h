@@ -147,7 +147,8 @@ struct FileWindow {
 bool map_window(FileWindow& window, int descriptor, std::uint64_t offset, std::size_t size);
 
 // While one is held, a page of a window that cannot be had (the file shrank since it was mapped,
-// or the disk failed) makes copy_from_windows fail instead of the program getting a signal. Any
+// or the disk failed) makes copy_from_windows or map_window_pages fail instead of the program
+// getting a signal. Any
 // number may be held at once, by any threads.
 class WindowFaultGuard {
 public:

@@ -4,7 +4,6 @@
 
 #include "platform.h"
 
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csetjmp>
