@@ -24,6 +24,17 @@ int rate_the_game(bool check_mode)
     SavedGameRecord record;
     if (read_saved_game("GAMEFILE.DAT", count, record) != GameFileResult::ok)
         std::abort();
+    // The list's entry of the last game holds that game's fields as a whole record gives them.
+    const GameListEntry& last = list.back();
+    const auto field = [&](std::size_t at, std::size_t width) {
+        return trim_field(record.bytes.data() + at, width);
+    };
+    if (last.description.text() != field(DESCRIPTION_AT, DESCRIPTION_WIDTH)
+        || last.first_team_1.text() != field(FIRST_TEAM_AT + TEAM_NAME_1_AT, TEAM_NAME_WIDTH)
+        || last.first_team_2.text() != field(FIRST_TEAM_AT + TEAM_NAME_2_AT, TEAM_NAME_WIDTH)
+        || last.second_team_1.text() != field(SECOND_TEAM_AT + TEAM_NAME_1_AT, TEAM_NAME_WIDTH)
+        || last.second_team_2.text() != field(SECOND_TEAM_AT + TEAM_NAME_2_AT, TEAM_NAME_WIDTH))
+        std::abort();
     GamePlayers players = read_players(record, check_mode);
     if (players.skaters.size() > MAX_SKATERS || players.goalies.size() > MAX_GOALIES)
         std::abort();

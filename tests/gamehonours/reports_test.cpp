@@ -51,55 +51,59 @@ TEST(RatingText, IsTheShortestFormThatReadsBackAsTheSameFloat)
     EXPECT_EQ(rating_text(std::nextafter(1.0f, 2.0f)), "1.0000001");
 }
 
-TEST(ReportEveryStar, KeepsTheWholeLinesWrittenBeforeTheFileFails)
+namespace {
+
+// What a report of every game of a file of 40 games gave, when the file shrank to 20 games after
+// it was opened: the second run of games fails.
+struct ShrunkFileReport {
+    ReportResult status = ReportResult::done;
+    std::string output;
+    std::string error;
+};
+
+ShrunkFileReport report_of_shrunk_file(EveryGame report, ReportFormat format)
 {
     ScratchDirectory folder;
-    std::vector<Bytes> records(40, plain_game("Game"));
-    write_file(folder / "G.DAT", file_of(records));
-    const std::uint64_t size = 40 * RECORD_SIZE;
+    write_file(folder / "G.DAT", file_of(std::vector<Bytes>(40, plain_game("Game"))));
+    FileHandle file(::open((folder / "G.DAT").string().c_str(), O_RDONLY));
+    EXPECT_TRUE(file);
+    std::filesystem::resize_file(folder / "G.DAT", 20 * RECORD_SIZE);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    ShrunkFileReport made;
+    made.status = report_every_game(report, "G.DAT", file.get(), 40 * RECORD_SIZE, format);
+    made.output = testing::internal::GetCapturedStdout();
+    made.error = testing::internal::GetCapturedStderr();
+    return made;
+}
+
+constexpr const char* SHRUNK_FILE_MESSAGE
+    = "gamehonours: G.DAT cannot be read: it became shorter while it was read\n";
+
+} // namespace
+
+TEST(ReportEveryStar, KeepsTheWholeLinesWrittenBeforeTheFileFails)
+{
     for (const ReportFormat format : { ReportFormat::text, ReportFormat::json }) {
-        FileHandle file(::open((folder / "G.DAT").string().c_str(), O_RDONLY));
-        ASSERT_TRUE(file);
-        // The file shrinks to 20 games after it was opened: the second run of games fails.
-        std::filesystem::resize_file(folder / "G.DAT", 20 * RECORD_SIZE);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        const ReportResult status
-            = report_every_game(EveryGame::stars, "G.DAT", file.get(), size, format);
-        const std::string output = testing::internal::GetCapturedStdout();
-        const std::string error = testing::internal::GetCapturedStderr();
+        const auto [status, output, error] = report_of_shrunk_file(EveryGame::stars, format);
         EXPECT_EQ(status, ReportResult::failed);
-        EXPECT_EQ(
-            error, "gamehonours: G.DAT cannot be read: it became shorter while it was read\n");
+        EXPECT_EQ(error, SHRUNK_FILE_MESSAGE);
         if (format == ReportFormat::json) {
             EXPECT_EQ(output, "");
         } else {
             EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1 + 16 * 3);
             EXPECT_TRUE(output.ends_with("\n"));
         }
-        write_file(folder / "G.DAT", file_of(records));
     }
 }
 
 TEST(ReportEveryGame, LeavesTheRatingsJsonUnfinishedAndNoOtherWhenTheFileFails)
 {
-    ScratchDirectory folder;
-    std::vector<Bytes> records(40, plain_game("Game"));
     for (const EveryGame report : { EveryGame::stars, EveryGame::ratings, EveryGame::season }) {
-        write_file(folder / "G.DAT", file_of(records));
-        FileHandle file(::open((folder / "G.DAT").string().c_str(), O_RDONLY));
-        ASSERT_TRUE(file);
-        std::filesystem::resize_file(folder / "G.DAT", 20 * RECORD_SIZE);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        const ReportResult status
-            = report_every_game(report, "G.DAT", file.get(), 40 * RECORD_SIZE, ReportFormat::json);
-        const std::string output = testing::internal::GetCapturedStdout();
-        const std::string error = testing::internal::GetCapturedStderr();
+        const auto [status, output, error] = report_of_shrunk_file(report, ReportFormat::json);
         SCOPED_TRACE(static_cast<int>(report));
         EXPECT_EQ(status, ReportResult::failed);
-        EXPECT_EQ(
-            error, "gamehonours: G.DAT cannot be read: it became shorter while it was read\n");
+        EXPECT_EQ(error, SHRUNK_FILE_MESSAGE);
         if (report == EveryGame::ratings) {
             // The 16 games before the run that fails went out; the array is not closed.
             EXPECT_TRUE(output.starts_with("[\n{\"game\":1,")) << output;
