@@ -31,22 +31,21 @@ std::size_t trimmed_length(const std::uint8_t* field, std::size_t width);
 // The text of a fixed-width field, trimmed so.
 std::string trim_field(const std::uint8_t* field, std::size_t width);
 
-// A trimmed field's text kept in place: a list of 32,767 games stays small and needs no
-// allocation per game.
+// A fixed-width field kept in place, its text trimmed when it is asked for: a list of 32,767 games
+// stays small and needs no allocation per game, and reading it costs one copy a field: most of a
+// list is never shown, and trimming every field as it was read cost a twentieth of a long list's
+// reading on one core.
 // Without initializers, so that a list's entries are first written where they are read (GameList):
 // `FieldText {}` is empty.
 template <std::size_t Width> struct FieldText {
     std::array<char, Width> characters;
-    std::uint8_t length;
-    static_assert(Width <= 255);
 
-    void assign(const std::uint8_t* field)
+    void assign(const std::uint8_t* field) { std::memcpy(characters.data(), field, Width); }
+    std::string_view text() const
     {
-        // The whole width in one copy of a known size costs less than the text byte by byte.
-        std::memcpy(characters.data(), field, Width);
-        length = static_cast<std::uint8_t>(trimmed_length(field, Width));
+        return std::string_view(characters.data(),
+            trimmed_length(reinterpret_cast<const std::uint8_t*>(characters.data()), Width));
     }
-    std::string_view text() const { return std::string_view(characters.data(), length); }
 };
 
 struct GameListEntry {

@@ -6,7 +6,8 @@
 # takes its peak resident memory; and lists a 99 MB file in a 120,000 KB address space. Each
 # figure is printed against its reference: the time as a ratio to cat's (goals: at most 0.25 warm,
 # 0.50 on 2 cores, 1.00 on 1 core, 1.00 cold, and the same on 2 cores and on 1 for the file read
-# back), the memory as a ratio to 16 MB (goal: at most 1.00).
+# back), the memory as a ratio to 16 MB (goal: at most 1.00). On 2 cores and on 1 it also times,
+# beside each run, the least that any reading of the list's bytes costs there (least_reading.c).
 #
 #   cmake --workflow --preset default        # a release build in build/
 #   bench/gamehonours/run.sh build/bin/gamehonours [RUNS]
@@ -25,6 +26,7 @@ set -euo pipefail
 
 gamehonours=$(realpath "${1:?usage: run.sh path/to/gamehonours [runs]}")
 make_samples=$(dirname "$gamehonours")/make_samples
+here=$(cd "$(dirname "$0")" && pwd)
 runs=${2:-21}
 games=32767
 limited_games=5000 # 99 MB
@@ -99,15 +101,28 @@ for kind in copied records; do
     echo "  memory ratio           $(awk -v kb="$peak" 'BEGIN { printf "%.3f", kb / 16384 }') of 16 MB (goal: at most 1.00)"
 done
 
-# On few cores: gamehonours and cat both pinned. The copied file is still warm.
+# On few cores: gamehonours and cat both pinned. The copied file is still warm. Beside each run of
+# gamehonours, the least that any reading of the list's bytes costs there (least_reading.c: a thread
+# a core, mapped and read), against the same run of cat: a gamehonours line that is no more than
+# these is as fast as this system lets a list be, whatever its goal.
+cc -O2 -pthread -o "$work/least_reading" "$here/least_reading.c"
+run_least() { "${pin[@]}" "$work/least_reading" GAMEFILE.DAT "$threads" "$1" >/dev/null; }
 cd "$work/copied"
 for cores in 0-1 0; do
     pin=(taskset -c "$cores")
+    threads=$([[ $cores == 0 ]] && echo 1 || echo 2)
     run_gamehonours
     listed || { echo "gamehonours did not list the copied file on cores $cores" >&2; exit 1; }
-    time_pairs
+    : >"$work/pairs"
+    : >"$work/least"
+    for ((i = 0; i < runs; ++i)); do
+        times="$(seconds_of run_gamehonours) $(seconds_of run_least map) $(seconds_of run_least read)"
+        echo "$times $(seconds_of run_cat)" | tee -a "$work/least" | awk '{ print $1, $4 }' >>"$work/pairs"
+    done
     echo "copied file, both on cores $cores:"
     [[ $cores == 0 ]] && print_times 1.00 || print_times 0.50
+    echo "  least reading, mapped  median $(awk '{ printf "%.3f\n", $2 / $4 }' "$work/least" | median) of cat"
+    echo "  least reading, read    median $(awk '{ printf "%.3f\n", $3 / $4 }' "$work/least" | median) of cat"
 done
 pin=()
 
