@@ -1,12 +1,12 @@
 // The threads of a reading take the next run whenever they are free, so that one that waits for a
-// core (a new thread often waits behind the one that started it) reads less instead of holding the
-// rest up; the calling thread hands the runs on in order and reads runs itself while the next one
-// is not done, so the reading gets done also when no other thread could be started. Each thread
-// reads into a buffer of its own. A reading of a record's first bytes on a core or two maps the
-// file a run at a time where that pays, since a few bytes copied from each page of a mapping can
-// cost far less than a system call for each record; a mapping is only as large as a run, so a
-// large file needs no more address space than a small one, and where a run cannot be mapped it is
-// read.
+// core reads less instead of holding the rest up, and each starts on a core of its own rather than
+// behind the thread that started it (ThreadPlacement, platform.h); the calling thread hands the
+// runs on in order and reads runs itself while the next one is not done, so the reading gets done
+// also when no other thread could be started. Each thread reads into a buffer of its own. A reading
+// of a record's first bytes on a core or two maps the file a run at a time where that pays, since a
+// few bytes copied from each page of a mapping can cost far less than a system call for each
+// record; a mapping is only as large as a run, so a large file needs no more address space than a
+// small one, and where a run cannot be mapped it is read.
 #include "record_reader.h"
 
 #include "access_choice.h"
@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <condition_variable>
 #include <exception>
@@ -87,6 +88,10 @@ struct SharedReading {
     int taken_runs = 0; // runs handed on
     bool stopped = false;
     std::vector<RunState> states; // run r in slot r % slots
+    // Where the other threads start (platform.h); `placed` once all are placed, and then each
+    // may run anywhere again.
+    ThreadPlacement placement;
+    std::atomic<bool> placed = false;
 };
 
 std::size_t slot_of(const SharedReading& shared, int run)
@@ -302,7 +307,12 @@ void do_runs(SharedReading& shared) noexcept
     } catch (const std::bad_alloc&) {
         return;
     }
+    bool released = false;
     for (;;) {
+        if (!released && shared.placed.load(std::memory_order_acquire)) {
+            shared.placement.release();
+            released = true;
+        }
         int run = 0;
         {
             std::unique_lock lock(shared.mutex);
@@ -417,10 +427,12 @@ GameFileResult read_runs_in_order(
     for (int reader = 1; reader < readers; ++reader) {
         try {
             threads.emplace_back(do_runs, std::ref(shared));
+            shared.placement.place(threads.back());
         } catch (const std::exception&) {
             break; // no more threads, or no memory for one, to be had: those there read it all
         }
     }
+    shared.placed.store(true, std::memory_order_release);
     GameFileResult result = GameFileResult::ok;
     bool out_of_memory = false;
     try {

@@ -2,13 +2,14 @@
    core or two: the threads take runs of 256 records as the list's do, and of each record take only
    the bytes the list shows (its first 40 and those from 4,568 to 5,176), either from a mapping of
    the run, each 64 KB of it touched first, or by one read of its first 5,176 bytes through a
-   descriptor of the thread's own. Nothing is decoded, drawn or checked: what the list takes beyond
-   this is its own.
+   descriptor of the thread's own. Each thread but the first runs on a core of its own from its
+   start. Nothing is decoded, drawn or checked: what the list takes beyond this is its own.
 
        least_reading GAMEFILE.DAT THREADS map|read */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <stdatomic.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -80,9 +81,28 @@ int main(int argc, char** argv)
     if (stat(path, &status) != 0)
         return 1;
     records = status.st_size / RECORD_SIZE;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    const int own = sched_getcpu();
+    int core = -1;
     pthread_t others[MOST_THREADS];
-    for (int i = 1; i < threads; ++i)
-        pthread_create(&others[i], NULL, read_runs, NULL);
+    for (int i = 1; i < threads; ++i) {
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        if (CPU_COUNT(&allowed) > 1) {
+            do
+                core = (core + 1) % CPU_SETSIZE;
+            while (!CPU_ISSET(core, &allowed) || core == own);
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(core, &one);
+            pthread_attr_setaffinity_np(&attributes, sizeof one, &one);
+        }
+        if (pthread_create(&others[i], &attributes, read_runs, NULL) != 0)
+            return 1;
+        pthread_attr_destroy(&attributes);
+    }
     unsigned long sum = (unsigned long)read_runs(NULL);
     for (int i = 1; i < threads; ++i) {
         void* their = NULL;

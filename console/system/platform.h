@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 // Signals that a stop may name. Windows has no SIGHUP: a console that goes away is a lost terminal
@@ -71,6 +72,24 @@ std::vector<std::string> program_arguments(int argc, char* const* argv);
 // How many cores the program may run on: those that its affinity (taskset, a container's share)
 // leaves it, at least one.
 int usable_cores();
+
+// Starts threads each on a core of its own. A new thread begins on the core of the thread that
+// started it and, on Linux, can wait there behind that thread for milliseconds before the system
+// moves it to a core that is idle. Made by the starting thread, a ThreadPlacement takes the cores
+// that thread may run on; `place` moves a thread just started to the next of them, the starting
+// thread's own core last, and `release`, called by a placed thread once `place` is done for it,
+// lets it run on all of them again. On Windows, which gives a thread that is ready to run an idle
+// processor, it does nothing.
+class ThreadPlacement {
+public:
+    ThreadPlacement();
+    void place(std::thread& thread);
+    void release() const;
+
+private:
+    std::vector<int> cores_; // the starting thread's own last
+    std::size_t next_ = 0;
+};
 
 // The processor time that the calling thread has used, in nanoseconds (0 where it cannot be told):
 // to weigh two ways of doing the same work by what they cost, whatever else runs meanwhile.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <pthread.h>
 #include <sched.h>
 #include <thread>
 #include <unistd.h>
@@ -98,6 +99,43 @@ std::uint64_t thread_processor_time()
         return 0;
     return static_cast<std::uint64_t>(used.tv_sec) * 1'000'000'000u
         + static_cast<std::uint64_t>(used.tv_nsec);
+}
+
+ThreadPlacement::ThreadPlacement()
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (::sched_getaffinity(0, sizeof cores, &cores) != 0)
+        return;
+    const int own = ::sched_getcpu();
+    for (int core = 0; core < CPU_SETSIZE; ++core) {
+        if (CPU_ISSET(core, &cores) && core != own)
+            cores_.push_back(core);
+    }
+    if (own >= 0 && own < CPU_SETSIZE && CPU_ISSET(own, &cores))
+        cores_.push_back(own);
+}
+
+void ThreadPlacement::place(std::thread& thread)
+{
+    if (cores_.size() < 2)
+        return;
+    cpu_set_t core;
+    CPU_ZERO(&core);
+    CPU_SET(cores_[next_++ % cores_.size()], &core);
+    // A core that cannot be had leaves the thread where the system put it.
+    (void)::pthread_setaffinity_np(thread.native_handle(), sizeof core, &core);
+}
+
+void ThreadPlacement::release() const
+{
+    if (cores_.size() < 2)
+        return;
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    for (const int core : cores_)
+        CPU_SET(core, &cores);
+    (void)::sched_setaffinity(0, sizeof cores, &cores);
 }
 
 int usable_cores()

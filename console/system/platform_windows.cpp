@@ -390,6 +390,12 @@ std::uint64_t thread_processor_time()
     return (hundreds(kernel) + hundreds(user)) * 100;
 }
 
+ThreadPlacement::ThreadPlacement() = default;
+
+void ThreadPlacement::place(std::thread&) { }
+
+void ThreadPlacement::release() const { }
+
 int usable_cores()
 {
     DWORD_PTR process = 0;
