@@ -16,15 +16,6 @@
 
 namespace {
 
-// Calls found(offset) for each zero byte of data in order, up to size, while it returns true.
-template <typename Found>
-void for_each_zero(const std::uint8_t* data, std::size_t size, Found found)
-{
-    for (std::size_t at = 0; at < size; ++at)
-        if (data[at] == 0 && !found(at))
-            return;
-}
-
 // Puts the offset after each zero from offset 1 up to the next-to-last byte into the entries from
 // `first` on, as far as `count` entries go, and returns the number of entries then in use. A zero
 // in the last byte starts nothing.
@@ -33,12 +24,9 @@ std::size_t index_after_zeros(const std::uint8_t* data, std::size_t size, std::u
 {
     std::fill(starts, starts + first, 0);
     std::size_t next = first;
-    if (size < 2 || next >= count)
-        return next;
-    for_each_zero(data + 1, size - 2, [&](std::size_t at) {
-        starts[next++] = static_cast<std::uint16_t>(at + 2);
-        return next < count;
-    });
+    for (std::size_t at = 1; at + 1 < size && next < count; ++at)
+        if (data[at] == 0)
+            starts[next++] = static_cast<std::uint16_t>(at + 1);
     return next;
 }
 

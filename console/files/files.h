@@ -148,8 +148,7 @@ bool map_window(FileWindow& window, int descriptor, std::uint64_t offset, std::s
 
 // While one is held, a page of a window that cannot be had (the file shrank since it was mapped,
 // or the disk failed) makes copy_from_windows or map_window_pages fail instead of the program
-// getting a signal. Any
-// number may be held at once, by any threads.
+// getting a signal. Any number may be held at once, by any threads.
 class WindowFaultGuard {
 public:
     WindowFaultGuard();

@@ -47,6 +47,6 @@ bool can_shift(const ShiftCosts& costs);
 
 // The shift (with places 0 for none) that costs the fewest bytes together with drawing, cell by
 // cell (the blanks at the end of the row cleared at once where the terminal can), what still
-// differs from wanted after it. The cells that a shift leaves behind, and those
-// that come in at the right edge, count as cells to draw.
+// differs from wanted after it. The cells that a shift leaves behind, and those that come in at
+// the right edge, count as cells to draw.
 RowShift best_row_shift(ScreenRow wanted, ScreenRow shown, const ShiftCosts& costs);

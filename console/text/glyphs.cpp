@@ -102,10 +102,10 @@ void append_cp437_as_utf8(std::string& out, std::string_view cp437)
     }
 }
 
-// The UTF-8 character at the start of `text`: its length in bytes, or 0 when no well-formed
-// character starts there (an overlong form, a surrogate, a sequence cut short).
 std::size_t decode_utf8(std::string_view text, char32_t& character)
 {
+    if (text.empty())
+        return 0;
     const auto byte = [&text](std::size_t at) { return static_cast<std::uint8_t>(text[at]); };
     const std::uint8_t first = byte(0);
     std::size_t length = 0;

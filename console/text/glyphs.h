@@ -12,7 +12,7 @@ char32_t cp437_glyph(std::uint8_t code);
 // ASCII 32 to 126 map to themselves.
 int cp437_from_unicode(char32_t character);
 // The UTF-8 character at the start of `text`: its length in bytes, or 0 when no well-formed
-// character starts there (an overlong form, a surrogate, a sequence cut short).
+// character starts there (an overlong form, a surrogate, a sequence cut short, an empty text).
 std::size_t decode_utf8(std::string_view text, char32_t& character);
 // The code page 437 form of a UTF-8 text; false when it is no UTF-8 or holds a character that the
 // code page lacks.

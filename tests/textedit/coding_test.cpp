@@ -48,8 +48,8 @@ TEST(UseTextDictionaries, IndexesTheStartAfterEveryZero)
                   dictionaries.word_starts.get(), dictionaries.word_starts.get() + 3),
         (std::vector<std::uint16_t> { 0, 2, 4 }));
 
-    // Zeros at every place of the eight-byte words that the index reads at once, beside bytes whose
-    // high or low bits are set, which a wrong mask would take for zeros or miss.
+    // Zeros at random places, among bytes whose high or low bits are set, in files of every size up
+    // to 40 bytes.
     const char bytes[] = { '\0', '\x01', '\x7F', '\x80', '\xFF', 'a' };
     unsigned seed = 1;
     for (std::size_t size = 0; size <= 40; ++size)
